@@ -1,0 +1,50 @@
+// The 16-colour graphics library of the old PC, rebuilt over our framebuffer.
+// Coordinates are relative to the viewport; nothing is ever written outside
+// the framebuffer, whatever the arguments. Colours use their low four bits.
+#pragma once
+#include <cstdint>
+
+namespace gfx {
+
+// Driver and mode numbers of initgraph.
+constexpr int DETECT = 0;
+constexpr int EGA = 3;
+constexpr int VGA = 9;
+constexpr int EGAHI = 1;  // 640 x 350
+constexpr int VGAHI = 2;  // 640 x 480
+
+// Results of graphresult.
+constexpr int grOk = 0;
+constexpr int grNotDetected = -2;
+constexpr int grInvalidMode = -10;
+
+// Line styles of setlinestyle.
+constexpr int SOLID_LINE = 0;
+constexpr int USERBIT_LINE = 4;
+
+// Starts graphics on the backend chosen by ENCONTRO_VIDEO, in the mode chosen
+// by ENCONTRO_MODE when *driver is DETECT. Sets *driver and *mode on success;
+// on failure graphresult() is negative and *driver holds the error.
+void initgraph(int* driver, int* mode, const char* path);
+// Result of the last initgraph: grOk or a negative error.
+int graphresult();
+// Ends graphics: writes ENCONTRO_SNAPSHOT (if set) and closes the display.
+void closegraph();
+
+void setbkcolor(int colour);   // what palette entry 0 shows
+int getbkcolor();
+void cleardevice();            // whole screen to index 0, position of the viewport kept
+int getmaxx();
+int getmaxy();
+void setcolor(int colour);
+int getcolor();
+void setlinestyle(int style, unsigned pattern, int thickness);
+void line(int x1, int y1, int x2, int y2);
+void rectangle(int left, int top, int right, int bottom);
+void putpixel(int x, int y, int colour);
+unsigned getpixel(int x, int y);  // 0 outside the screen
+void outtextxy(int x, int y, const char* text);
+void setviewport(int left, int top, int right, int bottom, int clip);
+void clearviewport();           // fills the viewport with index 0
+
+}  // namespace gfx

@@ -1,0 +1,42 @@
+// Platform-internal state shared by the graphics library, the console and the
+// mouse driver: the framebuffer, the palette, the open backend.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+constexpr int kScreenWidth = 640;
+constexpr int kMaxScreenHeight = 480;
+
+// The standard 16-colour palette, 0xRRGGBB.
+extern const uint32_t kStandardPalette[16];
+
+struct Screen {
+    int width = kScreenWidth;
+    int height = kMaxScreenHeight;
+    uint8_t pixels[kScreenWidth * kMaxScreenHeight] = {};
+    int background = 0;   // standard colour that palette entry 0 shows
+    bool changed = true;  // framebuffer or palette changed since the last present
+};
+
+Screen& screen();
+// The open backend, nullptr while graphics are closed.
+Backend* backend();
+
+// Called by drawing operations: on a live display, presents and pumps about
+// every 1/30 s so long drawings are seen and the window keeps answering.
+void drawing_tick();
+// Presents the framebuffer and pointer when either changed since the last present.
+void present_if_changed();
+// Marks the pointer image as changed, so the next present shows it.
+void pointer_changed();
+
+// Writes the screen as an 8-bit palette PNG; on failure returns false and sets error.
+bool write_snapshot(const std::string& file, std::string& error);
+// Writes the snapshot or reports the failure on stderr and ends the program with status 1.
+void snapshot_or_end(const std::string& file);
+
+}  // namespace platform

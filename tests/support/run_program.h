@@ -1,0 +1,68 @@
+// Starting the real program for whole-run tests, and reading its snapshots.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct RunResult {
+    int exit_status = -1;   // exit code, or 128 + signal
+    bool timed_out = false;
+    std::string out;        // standard output
+    std::string err;        // standard error
+};
+
+struct RunOptions {
+    std::vector<std::string> args;               // argv[1..]
+    std::string argv0 = "encontro";              // what the program sees as argv[0]
+    std::string cwd;                             // working directory ("" = current)
+    std::map<std::string, std::string> env;      // added to a clean environment
+    int timeout_seconds = 120;
+};
+
+// Runs the encontro binary with ENCONTRO_VIDEO=headless unless env says otherwise.
+RunResult run_encontro(const RunOptions& options);
+
+struct Image {
+    int width = 0, height = 0;
+    int color_type = -1;          // PNG colour type; 3 = palette
+    int bit_depth = 0;
+    std::vector<uint8_t> index;   // palette index per pixel
+    std::vector<uint32_t> palette;  // 0xRRGGBB
+    uint8_t at(int x, int y) const { return index[static_cast<size_t>(y) * width + x]; }
+    bool ok() const { return width > 0; }
+};
+
+// Reads a PNG written by the program; an empty Image when it cannot.
+Image read_png(const std::string& file);
+
+// A fresh temporary directory for one test, removed by the destructor.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // Writes a file (binary, exactly these bytes) and returns its path.
+    std::string write(const std::string& name, const std::string& content) const;
+private:
+    std::string path_;
+};
+
+// Convenience for the common run: data and config files in a temp dir,
+// headless, snapshot written to shot.png in that dir.
+struct SceneRun {
+    RunResult result;
+    Image image;
+};
+SceneRun run_scene(const TempDir& dir, const std::string& data, const std::string& config,
+                   const std::map<std::string, std::string>& extra_env = {});
+
+// Counts pixels of each colour index.
+std::vector<int> histogram(const Image& image);
+
+}  // namespace testing_support
