@@ -4,12 +4,12 @@
 // Depends on the surfaces, the view, the domain windows and the text operations.
 #include "datafiles/intersection_points.h"
 
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "config/text_ops.h"
+#include "datafiles/line_reader.h"
 #include "datafiles/line_scanner.h"
 #include "driver/settings.h"
 #include "geometry/surfaces.h"
@@ -19,68 +19,6 @@
 namespace {
 
 constexpr long double kTolerance = 0.1;  // the double 0.1, per coordinate
-constexpr int kLineBufferSize = 200;     // a read takes at most 199 characters
-constexpr size_t kChunkSize = 64 * 1024;
-
-// Reads a file in large chunks and hands out the same pieces that fgets with a
-// 200-byte buffer would: up to and including the line end, at most 199 bytes.
-// Each piece is zero-terminated in place while it is in use.
-class LineReader {
-public:
-    explicit LineReader(FILE* file) : file_(file) {}
-
-    // The next piece, zero-terminated, or nullptr at the end of the file. A read
-    // error ends the file like its end; bytes read before it are still handed out.
-    const char* next() {
-        restore();
-        size_t available = end_ - begin_;
-        if (available < kLineBufferSize - 1 && !at_end_) {
-            refill();
-            available = end_ - begin_;
-        }
-        if (available == 0) return nullptr;
-        const size_t limit = available < kLineBufferSize - 1 ? available : kLineBufferSize - 1;
-        char* piece = buffer_.data() + begin_;
-        const void* line_end = std::memchr(piece, '\n', limit);
-        const size_t length = line_end != nullptr ? static_cast<size_t>(static_cast<const char*>(line_end) - piece) + 1
-                                                  : limit;
-        begin_ += length;
-        // NOTE: the byte after the piece belongs to the next piece; it is put back
-        // by the next call. The buffer has one byte more than a chunk for the last.
-        saved_ = buffer_[begin_];
-        buffer_[begin_] = '\0';
-        terminated_ = true;
-        return piece;
-    }
-
-private:
-    void restore() {
-        if (terminated_) buffer_[begin_] = saved_;
-        terminated_ = false;
-    }
-
-    // Moves what is left to the front and fills the rest of the chunk.
-    void refill() {
-        const size_t left = end_ - begin_;
-        std::memmove(buffer_.data(), buffer_.data() + begin_, left);
-        begin_ = 0;
-        end_ = left;
-        while (end_ < kChunkSize && !at_end_) {
-            const size_t got = std::fread(buffer_.data() + end_, 1, kChunkSize - end_, file_);
-            end_ += got;
-            if (got == 0) at_end_ = true;
-        }
-    }
-
-    FILE* file_;
-    std::array<char, kChunkSize + 1> buffer_{};
-    size_t begin_ = 0;
-    size_t end_ = 0;
-    bool at_end_ = false;
-    bool terminated_ = false;
-    char saved_ = '\0';
-};
-
 // 1 when |listed - surface| < 0.1. Written so that a NaN difference fails.
 inline bool within_tolerance(double listed, double surface) {
     return std::fabs(static_cast<long double>(listed) - static_cast<long double>(surface)) < kTolerance;
@@ -109,7 +47,7 @@ void plot_lines(LineReader& reader) {
     const DomainBox box_g = domain_box_g();
     const DomainRange range_f = domain_range_f();
     const DomainRange range_g = domain_range_g();
-    for (const char* line = reader.next(); line != nullptr; line = reader.next()) {
+    for (const char* line = next_line_piece(reader); line != nullptr; line = next_line_piece(reader)) {
         scan_point_line(line, point);
         check_and_plot(point, box_f, range_f, box_g, range_g);
     }
@@ -171,16 +109,16 @@ int scan_point_line(const char* line, IntersectionPoint& point) {
 }
 
 void plot_intersection_points(FILE* file, const char* file_name) {
-    {
-        LineReader reader(file);
-        const char* first = reader.next();
-        // An empty file: the loop would end at once.
-        const bool header = first != nullptr && compare_prefix_nocase(first, "(ponto inter", 12) == -1;
-        if (first == nullptr || header) {
-            if (header) plot_lines(reader);
-            std::fclose(file);
-            return;
-        }
+    // The reader lives only while the stage runs (64 KiB of stack).
+    LineReader reader;
+    start_line_reader(reader, file);
+    const char* first = next_line_piece(reader);
+    // An empty file: the main loop would end at once.
+    const bool header = first != nullptr && compare_prefix_nocase(first, "(ponto inter", 12) == -1;
+    if (first == nullptr || header) {
+        if (header) plot_lines(reader);
+        std::fclose(file);
+        return;
     }
     std::fclose(file);
     // The first line is data: read the file again from its start, by name.
@@ -188,7 +126,7 @@ void plot_intersection_points(FILE* file, const char* file_name) {
     // file has been closed and nothing else is open, so nothing is closed twice.
     FILE* again = std::fopen(file_name, "rb");
     if (again == nullptr) return;
-    LineReader reader(again);
+    start_line_reader(reader, again);
     plot_lines(reader);
     std::fclose(again);
 }
