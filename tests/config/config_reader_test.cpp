@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <string>
 
 #include "driver/settings.h"
@@ -354,6 +355,39 @@ TEST_F(ConfigFile, ExampleConfigurationOfTheDefaults) {
     set_text(expected.mens_dom_f, "Dominio_de_F\r\n");
     expected.fi = -0.7;
     EXPECT_EQ(dump(settings), dump(expected));
+}
+
+}  // namespace
+
+namespace {
+
+// Every combination of the parts of the number form, followed by a character
+// that may or may not continue it: the value read is the standard conversion
+// of the longest beginning of the value that has the number form.
+TEST_F(ConfigReader, RealValuesReadExactlyTheNumberForm) {
+    const std::regex number_form("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?");
+    const char* signs[] = {"", "+", "-"};
+    const char* wholes[] = {"", "0", "7", "123", "00042"};
+    const char* points[] = {"", "."};
+    const char* fractions[] = {"", "5", "0625", "333333333333333333333"};
+    const char* exponents[] = {"", "e", "E", "e3", "E-2", "e+12", "e-", "e+", "e400", "e-400"};
+    const char* enders[] = {"", "\r\n", "x", ".", "e5", "5", "-"};
+    for (const char* sign : signs)
+        for (const char* whole : wholes)
+            for (const char* point : points)
+                for (const char* fraction : fractions)
+                    for (const char* exponent : exponents)
+                        for (const char* ender : enders) {
+                            const std::string text =
+                                std::string(sign) + whole + point + fraction + exponent + ender;
+                            std::smatch match;
+                            const double expected = std::regex_search(text, match, number_form)
+                                                        ? std::strtod(match.str(0).c_str(), nullptr)
+                                                        : 0.0;
+                            settings = Settings{};
+                            parse("fi=" + text);
+                            ASSERT_EQ(settings.fi, expected) << "fi=" << text;
+                        }
 }
 
 }  // namespace
