@@ -83,6 +83,12 @@ public:
     bool open(int width, int height) override {
         if (window_) return false;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        // NOTE: the software renderer is enough for a 640 x 480 picture and
+        // starts without loading a GL driver (tens of milliseconds); the
+        // environment variables SDL_RENDER_DRIVER and
+        // SDL_FRAMEBUFFER_ACCELERATION still override these two hints.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
         width_ = width;
         height_ = height;
