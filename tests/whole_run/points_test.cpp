@@ -231,11 +231,13 @@ TEST_F(PointsRun, ALineLongerThan199CharactersIsReadInPieces) {
     // Read as one line, b would be text after a's last ")" and ignored.
     EXPECT_EQ(r.image.at(f_pixel(a).sx, f_pixel(a).sy), kPointColour);
     EXPECT_EQ(r.image.at(f_pixel(b).sx, f_pixel(b).sy), kPointColour);
-    // One character more and the second piece starts with a blank: still read.
+    // One character more and the second piece starts with a blank, which the
+    // format's first "(" does not skip: b converts nothing.
     std::string longer = line_of(a, "");
     longer.resize(200, ' ');
     const SceneRun r2 = run(longer + line_of(b, "\r\n"));
-    EXPECT_EQ(r2.image.at(f_pixel(b).sx, f_pixel(b).sy), kPointColour);
+    EXPECT_EQ(r2.image.at(f_pixel(a).sx, f_pixel(a).sy), kPointColour);
+    EXPECT_NE(r2.image.at(f_pixel(b).sx, f_pixel(b).sy), kPointColour);
     // Cut inside b's first number: the piece after the cut converts nothing of b.
     std::string cut = line_of(a, "");
     cut.resize(197, ' ');
