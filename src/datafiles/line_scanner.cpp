@@ -3,12 +3,20 @@
 #include "datafiles/line_scanner.h"
 
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
 namespace {
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Above this the gathered digits stop growing (the value is then converted the long way).
+constexpr uint64_t kDigitsLimit = 1ull << 60;
+// Every integer up to 2^24 is exact in a float.
+constexpr uint64_t kExactFloatInteger = 1ull << 24;
+// 10^0 to 10^10, each exact in a float.
+constexpr float kPowersOfTen[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
 // True when the real written in [begin, end) (digits with at most one '.')
 // times ten to the power exponent is at least 1 in magnitude. Used only to tell
@@ -46,15 +54,24 @@ int scan_float_field(const char*& p, float& out) {
         return kFieldMismatch;
     }
 
+    // The digits are also gathered into an integer while it stays small, for
+    // the exact short way below.
+    uint64_t digits = 0;
     const char* mantissa = q;
     const char* first_int_digit = q;
-    while (is_digit(*q)) ++q;
+    for (; is_digit(*q); ++q) {
+        if (digits < kDigitsLimit) digits = digits * 10 + static_cast<uint64_t>(*q - '0');
+        else digits = kDigitsLimit;
+    }
     long int_digits = q - first_int_digit;
     long frac_digits = 0;
     if (*q == '.') {
         ++q;
         const char* first_frac_digit = q;
-        while (is_digit(*q)) ++q;
+        for (; is_digit(*q); ++q) {
+            if (digits < kDigitsLimit) digits = digits * 10 + static_cast<uint64_t>(*q - '0');
+            else digits = kDigitsLimit;
+        }
         frac_digits = q - first_frac_digit;
     }
     if (int_digits + frac_digits == 0) {
@@ -84,6 +101,18 @@ int scan_float_field(const char*& p, float& out) {
         }
     }
     p = q;
+
+    // NOTE: when the digits form an integer w of at most 2^24 and the power of
+    // ten is within 10 either way, both w and the power are exact floats and one
+    // IEEE multiplication or division rounds the exact value once: the correctly
+    // rounded result, the same as the full conversion's, found much faster.
+    const long power = (number_end == mantissa_end ? 0 : exponent) - frac_digits;
+    if (digits <= kExactFloatInteger && power >= -10 && power <= 10) {
+        const float w = static_cast<float>(digits);
+        const float value = power < 0 ? w / kPowersOfTen[-power] : w * kPowersOfTen[power];
+        out = negative ? -value : value;
+        return kFieldConverted;
+    }
 
     float value = 0.0f;
     // from_chars takes a leading '-' but no '+'.
