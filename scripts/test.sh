@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Encontro and runs every test: first the
+# normal build, then the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer (undefined behaviour is fatal).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+jobs=$(nproc)
+bash scripts/build.sh build
+(cd build && ctest --output-on-failure -j "$jobs")
+bash scripts/build.sh build-sanitize -DENCONTRO_SANITIZE=ON -DENCONTRO_BENCH=OFF
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
+(cd build-sanitize && ctest --output-on-failure -j "$jobs")
+echo "All tests passed (normal and sanitizer builds)."
