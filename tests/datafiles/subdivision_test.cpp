@@ -83,7 +83,7 @@ TEST(DecodeCellCode, CentresOnG) {
         {"44", {4.5, -4.5}},
         {"4x", {4.5, -4.5}},
         {"111", {-5.25, 5.25}},
-        {"1234", {-2.625, 2.625}},
+        {"1234", {-1.875, 3.375}},
     };
     for (const CodeCase& c : cases) {
         SCOPED_TRACE(c.code);
@@ -192,9 +192,9 @@ TEST_F(SubdivisionFile, OneDigitCodes) {
 }
 
 TEST_F(SubdivisionFile, OtherCharactersActAsFour) {
-    read("a 9\n");
-    expect_cross(pixel_f("4").px, pixel_f("4").py, 8);
-    expect_cross(117, 362, 8);
+    read("2a 3z0.\n");
+    expect_cross(pixel_f("24").px, pixel_f("24").py, 8);
+    expect_cross(pixel_g("3444").px, pixel_g("3444").py, 8);
     EXPECT_EQ(lit_pixels(), 18);
 }
 
