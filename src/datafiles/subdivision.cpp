@@ -44,8 +44,10 @@ const char* match_letters(const char* p, const char* word) {
 // does: it takes the longest run of characters that may still begin a number
 // (sign; "nan"; "inf" or "infinity"; hexadecimal "0x" digits, point and "p"
 // exponent; decimal digits, point and "e" exponent), then converts that run
-// with strtof and fails when nothing of it converts. Returns 1 and stores the
-// value on success, 0 on failure.
+// with strtof. It fails when the run is only a sign, or only a sign and "0x",
+// or when nothing of it converts. Returns 1 and stores the value on success,
+// 0 on failure. The real is not used, but the count of fields it gives is the
+// standard scanner's on every input, hexadecimal reals and infinities included.
 int16_t scan_real(const char* p, float* value) {
     const char* start = p;
     bool got_sign = false;
