@@ -64,6 +64,18 @@ int automatic_scale(int width, int height) {
     return scale;
 }
 
+// False when SDL found no real display and fell back on a driver that shows
+// nothing (SDL does so by itself when no X11 or Wayland display answers).
+// NOTE: a window that no one can see would wait for a key forever, so that
+// counts as no display, unless SDL_VIDEODRIVER asked for such a driver.
+bool visible_driver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return !invisible || (asked && *asked);
+}
+
 // The first character of a UTF-8 text: its code when it lies in 1-255, else '?',
 // so that every character typed counts as a key.
 int first_character(const char* text) {
@@ -90,6 +102,10 @@ public:
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+        if (!visible_driver()) {
+            SDL_Quit();
+            return false;
+        }
         width_ = width;
         height_ = height;
         int scale = scale_from_environment();

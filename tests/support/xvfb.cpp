@@ -234,7 +234,7 @@ void Xvfb::close_window(unsigned long window) const {
 void Xvfb::resize_window(unsigned long window, int width, int height) const {
     Connection connection(display_);
     if (!connection.get()) return;
-    XResizeWindow(connection.get(), window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XMoveResizeWindow(connection.get(), window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(connection.get(), False);
 }
 

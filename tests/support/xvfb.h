@@ -57,7 +57,8 @@ public:
     void key(unsigned long window, const std::string& keysym) const;
     // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
     void close_window(unsigned long window) const;
-    // Changes the window's size.
+    // Moves the window to the screen's top-left corner and changes its size
+    // (so that it stays on the screen, where screenshots can read it).
     void resize_window(unsigned long window, int width, int height) const;
 
 private:
