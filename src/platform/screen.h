@@ -2,6 +2,7 @@
 // mouse driver: the framebuffer, the palette, the open backend.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/backend.h"
@@ -25,6 +26,8 @@ struct Screen {
 Screen& screen();
 // The open backend, nullptr while graphics are closed.
 Backend* backend();
+// Makes the given (already open) backend the current one; nullptr leaves none.
+void set_backend(std::unique_ptr<Backend> backend);
 
 // Called by drawing operations: on a live display, presents and pumps about
 // every 1/30 s so long drawings are seen and the window keeps answering.

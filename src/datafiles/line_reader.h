@@ -1,0 +1,25 @@
+// Reading a text file in large chunks, handed out in exactly the pieces that
+// fgets with a 200-byte buffer would give: the characters up to and including
+// the line end, at most 199 of them. Each piece is zero-terminated in place.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+
+constexpr size_t kLinePieceMax = 199;         // characters in one piece at most
+constexpr size_t kLineReaderChunk = 64 * 1024;  // bytes read from the file at a time
+
+struct LineReader {
+    FILE* file;
+    size_t begin;       // first byte of the next piece in buffer
+    size_t end;         // end of the bytes read
+    bool at_end;        // the file has no more bytes (or a read failed)
+    bool terminated;    // buffer[begin] holds the terminator of the last piece
+    char saved;         // the byte that the terminator replaced
+    char buffer[kLineReaderChunk + 1];
+};
+
+// Starts reading file at its current position.
+void start_line_reader(LineReader& reader, FILE* file);
+// The next piece and its length in bytes (it may hold zero bytes before its end),
+// or nullptr at the end of the file. Valid until the next call.
+const char* next_line_piece(LineReader& reader, size_t* length = nullptr);

@@ -1,0 +1,38 @@
+// Reading reals out of a text line exactly as the standard formatted-input
+// scanner does for a "%f" conversion, for the number form this system reads:
+// optional sign, digits with an optional decimal point, optional exponent.
+// Infinities, NaNs and hexadecimal reals are not part of that form and never
+// convert. Each value is rounded once, directly to single precision.
+#pragma once
+
+// Result of one directive, counted as the standard scanner counts them.
+constexpr int kFieldConverted = 1;   // the field was read and stored
+constexpr int kFieldMismatch = 0;    // the text there does not fit
+constexpr int kFieldInputEnd = -1;   // the text ended before the field began
+
+// True for the bytes that the standard scanner treats as white space
+// (blank, \t, \n, \v, \f, \r).
+inline bool is_scan_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Moves p past any white space.
+inline void skip_scan_space(const char*& p) {
+    while (is_scan_space(*p)) ++p;
+}
+
+// One "%f": skips white space, reads the longest prefix of a real, stores it in
+// out and moves p past it. Returns kFieldConverted, kFieldMismatch (out
+// untouched) or kFieldInputEnd (only white space was left; out untouched).
+// The text must be zero-terminated; nothing past the terminator is read.
+int scan_float_field(const char*& p, float& out);
+
+// One literal character of a format, after optional white space when
+// skip_space is set (a blank before it in the format): kFieldConverted when it
+// matches (p moves past it), kFieldMismatch when another character stands there,
+// kFieldInputEnd when the text ends first.
+inline int scan_literal(const char*& p, char literal, bool skip_space) {
+    if (skip_space) skip_scan_space(p);
+    if (*p == '\0') return kFieldInputEnd;
+    if (*p != literal) return kFieldMismatch;
+    ++p;
+    return kFieldConverted;
+}

@@ -1,0 +1,94 @@
+// The orthographic 3D view and its mapping to screen pixels.
+//
+// Reads fi, teta, tam, xcentro and ycentro from the settings at every call.
+// Each formula keeps its fixed order of evaluation with long double
+// intermediates; h and k are rounded to double on return.
+#include "geometry/view.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "driver/numbers.h"
+#include "driver/settings.h"
+#include "platform/graphics.h"
+
+namespace {
+
+// Sines and cosines of the view angles, for the angles they were computed
+// from. NOTE: fi and teta only change while the configuration is read, so
+// the four values are computed again only when the angles differ (compared
+// bit for bit, so that a NaN or a signed zero is its own key). std::sin and
+// std::cos are pure, so the cached values are exactly the ones a fresh call
+// would give.
+struct AngleCache {
+    uint64_t fi_bits = 0;
+    uint64_t teta_bits = 0;
+    bool valid = false;
+    double sin_fi = 0, cos_fi = 0, sin_teta = 0, cos_teta = 0;
+};
+
+AngleCache angle_cache;
+
+const AngleCache& view_angles() {
+    const uint64_t fi_bits = std::bit_cast<uint64_t>(settings.fi);
+    const uint64_t teta_bits = std::bit_cast<uint64_t>(settings.teta);
+    if (!angle_cache.valid || angle_cache.fi_bits != fi_bits || angle_cache.teta_bits != teta_bits) {
+        angle_cache.sin_fi = std::sin(settings.fi);
+        angle_cache.cos_fi = std::cos(settings.fi);
+        angle_cache.sin_teta = std::sin(settings.teta);
+        angle_cache.cos_teta = std::cos(settings.teta);
+        angle_cache.fi_bits = fi_bits;
+        angle_cache.teta_bits = teta_bits;
+        angle_cache.valid = true;
+    }
+    return angle_cache;
+}
+
+// The reals xcentro + tam*h and ycentro - tam*k, before truncation.
+struct ScreenReal {
+    long double x;
+    long double y;
+};
+
+ScreenReal screen_real(double h, double k) {
+    const long double scale = settings.tam;
+    return {static_cast<long double>(settings.xcentro) + scale * h,
+            static_cast<long double>(settings.ycentro) - scale * k};
+}
+
+}  // namespace
+
+ViewPoint project_view(double x, double y, double z) {
+    const AngleCache& a = view_angles();
+    const long double p = static_cast<long double>(a.cos_teta) * y;
+    const long double q = static_cast<long double>(a.sin_teta) * x;
+    const long double h = q + p;
+    long double t = (static_cast<long double>(a.cos_teta) * x) * a.sin_fi;
+    t = t + static_cast<long double>(a.cos_fi) * z;
+    const long double w = (static_cast<long double>(a.sin_fi) * y) * a.sin_teta;
+    const long double k = t - w;
+    return {static_cast<double>(h), static_cast<double>(k)};
+}
+
+ScreenPoint to_screen(double h, double k) {
+    const ScreenReal r = screen_real(h, k);
+    return {truncate_to_int(r.x), truncate_to_int(r.y)};
+}
+
+void plot_point(double x, double y, double z, int16_t colour) {
+    const ViewPoint view = project_view(x, y, z);
+    const ScreenPoint pixel = to_screen(view.h, view.k);
+    gfx::putpixel(pixel.sx, pixel.sy, colour);
+}
+
+void plot_block(double x, double y, double z, int16_t colour) {
+    const ViewPoint view = project_view(x, y, z);
+    const ScreenReal r = screen_real(view.h, view.k);
+    // The 1 is added to the real before truncation, so near zero the block
+    // can be one pixel narrow.
+    gfx::putpixel(truncate_to_int(r.x), truncate_to_int(r.y), colour);
+    gfx::putpixel(truncate_to_int(r.x + 1), truncate_to_int(r.y + 1), colour);
+    gfx::putpixel(truncate_to_int(r.x + 1), truncate_to_int(r.y), colour);
+    gfx::putpixel(truncate_to_int(r.x), truncate_to_int(r.y + 1), colour);
+}

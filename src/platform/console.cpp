@@ -1,0 +1,120 @@
+// The console keyboard and the millisecond pause. Keys arrive as events of
+// the backend's pump and wait in a small queue; every wait presents the
+// framebuffer when it changed, so the display stays alive.
+#include "platform/console.h"
+
+#include <algorithm>
+
+#include "platform/console_internal.h"
+#include "platform/mouse_driver_internal.h"
+#include "platform/screen.h"
+
+namespace platform {
+
+// Keys that can wait; further keys are refused until the program reads some.
+constexpr int kKeyQueueSize = 64;
+// The key that a closed window stands for.
+constexpr int kQuitKey = 27;
+// How long one poll of kbhit may wait for an event on a live display, and
+// one wait of getch and delay.
+constexpr int kPollWaitMs = 8;
+constexpr int kKeyWaitMs = 20;
+
+static int key_queue[kKeyQueueSize];
+static int key_head = 0;   // oldest key
+static int key_count = 0;
+static bool closed = false;
+
+static bool key_waiting() { return key_count > 0 || closed; }
+
+static void push_key(int key) {
+    if (key_count == kKeyQueueSize) return;
+    key_queue[(key_head + key_count) % kKeyQueueSize] = key;
+    ++key_count;
+}
+
+// The oldest key; a closed window is a key that never runs out.
+static int pop_key() {
+    if (key_count == 0) return kQuitKey;
+    int key = key_queue[key_head];
+    key_head = (key_head + 1) % kKeyQueueSize;
+    --key_count;
+    return key;
+}
+
+void console_event(const Event& event) {
+    switch (event.type) {
+    case Event::Type::key:
+        push_key(event.key);
+        break;
+    case Event::Type::quit:
+        // NOTE: a closed window answers every later wait at once, so the
+        // program runs to its end without anyone to press a key.
+        closed = true;
+        break;
+    case Event::Type::pointer_move:
+        mouse_pointer_moved(event.x, event.y);
+        break;
+    case Event::Type::button_down:
+        mouse_button_changed(event.button, true);
+        break;
+    case Event::Type::button_up:
+        mouse_button_changed(event.button, false);
+        break;
+    case Event::Type::snapshot:
+        snapshot_or_end(event.file);
+        break;
+    }
+}
+
+void console_reset() {
+    key_head = 0;
+    key_count = 0;
+    closed = false;
+}
+
+bool window_closed() { return closed; }
+
+}  // namespace platform
+
+namespace con {
+
+using platform::backend;
+
+int kbhit() {
+    if (platform::key_waiting()) return 1;
+    platform::Backend* display = backend();
+    if (display == nullptr) return 0;
+    platform::present_if_changed();
+    display->pump(display->live() ? platform::kPollWaitMs : 0, platform::console_event);
+    return platform::key_waiting() ? 1 : 0;
+}
+
+// Without a display there is no keyboard to wait for: the answer is 0 at once.
+int getch() {
+    while (!platform::key_waiting()) {
+        platform::Backend* display = backend();
+        if (display == nullptr) return 0;
+        platform::present_if_changed();
+        display->pump(display->live() ? platform::kKeyWaitMs : 0, platform::console_event);
+    }
+    return platform::pop_key();
+}
+
+// Headless (and without a display) the pause returns at once; a closed window ends it.
+void delay(unsigned milliseconds) {
+    platform::Backend* display = backend();
+    if (display == nullptr || !display->live()) return;
+    uint32_t start = display->milliseconds();
+    while (!platform::window_closed()) {
+        platform::present_if_changed();
+        uint32_t elapsed = display->milliseconds() - start;
+        if (elapsed >= milliseconds) break;
+        auto wait = static_cast<int>(std::min<uint32_t>(milliseconds - elapsed, platform::kKeyWaitMs));
+        display->pump(wait, platform::console_event);
+        display = backend();
+        if (display == nullptr) return;
+    }
+}
+
+}  // namespace con

@@ -1,0 +1,341 @@
+// The 16-colour graphics library over the framebuffer of screen.h. Every
+// pixel write goes through a clip rectangle that lies inside the screen, so
+// no argument can make an operation write outside the framebuffer.
+#include "platform/graphics.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/console_internal.h"
+#include "platform/font.h"
+#include "platform/mouse_driver_internal.h"
+#include "platform/screen.h"
+
+namespace gfx {
+
+using platform::screen;
+
+// Wide enough for products of two 34-bit distances.
+__extension__ typedef __int128 Wide;
+
+// A rectangle of screen pixels, both edges included; empty when inverted.
+struct Rect {
+    int64_t x0, y0, x1, y1;
+    bool empty() const { return x0 > x1 || y0 > y1; }
+    bool contains(int64_t x, int64_t y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+static int last_result = grOk;
+static uint8_t current_colour = 15;
+static unsigned line_pattern = 0xFFFF;
+// The viewport as given (screen pixels, possibly off screen or inverted).
+static int viewport_left = 0, viewport_top = 0;
+static int viewport_right = platform::kScreenWidth - 1, viewport_bottom = platform::kMaxScreenHeight - 1;
+static bool viewport_clip = true;
+
+static Rect screen_rect() { return {0, 0, screen().width - 1, screen().height - 1}; }
+
+static Rect intersect(const Rect& a, const Rect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// The viewport's rectangle as far as it lies on the screen (empty when inverted).
+static Rect viewport_on_screen() {
+    return intersect({viewport_left, viewport_top, viewport_right, viewport_bottom}, screen_rect());
+}
+
+// Where drawing may write: the viewport with clipping on, the screen with it off.
+static Rect draw_rect() { return viewport_clip ? viewport_on_screen() : screen_rect(); }
+
+// Writes one pixel; the caller has checked that it lies in a rectangle on the screen.
+static void write_pixel(int64_t x, int64_t y, uint8_t colour) {
+    platform::Screen& s = screen();
+    s.pixels[static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)] = colour;
+    s.changed = true;
+}
+
+// Fills a rectangle (already inside the screen) with one colour index.
+static void fill(const Rect& r, uint8_t colour) {
+    if (r.empty()) return;
+    for (int64_t y = r.y0; y <= r.y1; ++y) {
+        auto row = static_cast<size_t>(y) * static_cast<size_t>(screen().width);
+        std::memset(screen().pixels + row + static_cast<size_t>(r.x0), colour,
+                    static_cast<size_t>(r.x1 - r.x0 + 1));
+    }
+    screen().changed = true;
+}
+
+// First step i >= 0 of a line with major length da and minor length db
+// (0 < db <= da) whose minor offset floor((2*i*db + da) / (2*da)) reaches m;
+// capped at da + 1, past the last step.
+static int64_t first_step_reaching(int64_t m, int64_t da, int64_t db) {
+    if (m <= 0) return 0;
+    Wide numerator = static_cast<Wide>(da) * (2 * static_cast<Wide>(m) - 1);
+    Wide denominator = 2 * static_cast<Wide>(db);
+    Wide step = (numerator + denominator - 1) / denominator;
+    return step > da ? da + 1 : static_cast<int64_t>(step);
+}
+
+// Draws the line between two screen points into clip, one pixel per step of
+// the major axis, both ends included, bit 15 of the pattern first. The minor
+// offset at step i is floor((2*i*db + da) / (2*da)), Bresenham's rounding; the
+// steps outside clip are skipped arithmetically, so a line costs the pixels it
+// can put on the screen, however long it is, with the pattern phase unchanged.
+static void draw_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const Rect& clip) {
+    if (clip.empty()) return;
+    int64_t dx = x2 >= x1 ? x2 - x1 : x1 - x2;
+    int64_t dy = y2 >= y1 ? y2 - y1 : y1 - y2;
+    bool x_major = dx >= dy;
+    int64_t a0 = x_major ? x1 : y1;
+    int64_t b0 = x_major ? y1 : x1;
+    int64_t sa = (x_major ? x2 >= x1 : y2 >= y1) ? 1 : -1;
+    int64_t sb = (x_major ? y2 >= y1 : x2 >= x1) ? 1 : -1;
+    int64_t da = x_major ? dx : dy;
+    int64_t db = x_major ? dy : dx;
+    int64_t a_lo = x_major ? clip.x0 : clip.y0, a_hi = x_major ? clip.x1 : clip.y1;
+    int64_t b_lo = x_major ? clip.y0 : clip.x0, b_hi = x_major ? clip.y1 : clip.x1;
+
+    // Steps whose major coordinate lies in the clip.
+    int64_t first = 0, last = da;
+    if (sa > 0) {
+        first = std::max(first, a_lo - a0);
+        last = std::min(last, a_hi - a0);
+    } else {
+        first = std::max(first, a0 - a_hi);
+        last = std::min(last, a0 - a_lo);
+    }
+    // Steps whose minor offset lies in the clip (the offset never decreases).
+    int64_t m_lo = sb > 0 ? b_lo - b0 : b0 - b_hi;
+    int64_t m_hi = sb > 0 ? b_hi - b0 : b0 - b_lo;
+    if (db == 0) {
+        if (m_lo > 0 || m_hi < 0) return;
+    } else {
+        first = std::max(first, first_step_reaching(m_lo, da, db));
+        last = std::min(last, first_step_reaching(m_hi + 1, da, db) - 1);
+    }
+    if (first > last) return;
+
+    int64_t m = 0, remainder = 0;
+    if (da > 0) {
+        Wide numerator = 2 * static_cast<Wide>(first) * db + da;
+        m = static_cast<int64_t>(numerator / (2 * static_cast<Wide>(da)));
+        remainder = static_cast<int64_t>(numerator % (2 * static_cast<Wide>(da)));
+    }
+    for (int64_t i = first; i <= last; ++i) {
+        if ((line_pattern >> (15 - (i & 15))) & 1u) {
+            int64_t a = a0 + sa * i, b = b0 + sb * m;
+            if (x_major) {
+                write_pixel(a, b, current_colour);
+            } else {
+                write_pixel(b, a, current_colour);
+            }
+        }
+        remainder += 2 * db;
+        if (remainder >= 2 * da) {
+            ++m;
+            remainder -= 2 * da;
+        }
+    }
+}
+
+// Viewport-relative coordinates to screen pixels, exact for every int.
+static int64_t to_screen_x(int x) { return static_cast<int64_t>(viewport_left) + x; }
+static int64_t to_screen_y(int y) { return static_cast<int64_t>(viewport_top) + y; }
+
+// Chooses the mode of ENCONTRO_MODE: 480 rows for vga (the default), 350 for
+// ega; any other value is a mode we do not have, so 0 (initgraph fails).
+static int mode_height_from_environment() {
+    const char* mode = std::getenv("ENCONTRO_MODE");
+    if (mode == nullptr || std::strcmp(mode, "vga") == 0) return 480;
+    if (std::strcmp(mode, "ega") == 0) return 350;
+    return 0;
+}
+
+// Opens the backend that ENCONTRO_VIDEO names; nullptr for "none", for a
+// value we do not know (no such adapter), or for a display that cannot open.
+static std::unique_ptr<platform::Backend> open_backend(int width, int height) {
+    const char* video = std::getenv("ENCONTRO_VIDEO");
+    std::unique_ptr<platform::Backend> display;
+    if (video == nullptr || std::strcmp(video, "window") == 0) {
+        display = platform::make_window_backend();
+    } else if (std::strcmp(video, "headless") == 0) {
+        display = platform::make_headless_backend(std::getenv("ENCONTRO_INPUT"));
+    }
+    if (display && !display->open(width, height)) display.reset();
+    return display;
+}
+
+void initgraph(int* driver, int* mode, const char* /*path*/) {
+    // Graphics started twice: the first display is closed without a snapshot.
+    if (platform::Backend* old = platform::backend()) {
+        old->close();
+        platform::set_backend(nullptr);
+    }
+    int height = 0;
+    int chosen_driver = VGA, chosen_mode = VGAHI;
+    if (driver == nullptr || mode == nullptr) {
+        last_result = grNotDetected;
+    } else if (*driver == DETECT) {
+        height = mode_height_from_environment();
+        if (height == 350) {
+            chosen_driver = EGA;
+            chosen_mode = EGAHI;
+        }
+        last_result = height == 0 ? grInvalidMode : grOk;
+    } else if ((*driver == VGA && *mode == VGAHI) || (*driver == EGA && *mode == EGAHI)) {
+        chosen_driver = *driver;
+        chosen_mode = *mode;
+        height = *driver == VGA ? 480 : 350;
+        last_result = grOk;
+    } else {
+        last_result = grInvalidMode;
+    }
+    if (last_result == grOk) {
+        std::unique_ptr<platform::Backend> display = open_backend(platform::kScreenWidth, height);
+        if (display) {
+            platform::Screen& s = screen();
+            s.width = platform::kScreenWidth;
+            s.height = height;
+            std::memset(s.pixels, 0, sizeof s.pixels);
+            s.background = 0;
+            s.changed = true;
+            current_colour = 15;
+            line_pattern = 0xFFFF;
+            viewport_left = 0;
+            viewport_top = 0;
+            viewport_right = s.width - 1;
+            viewport_bottom = s.height - 1;
+            viewport_clip = true;
+            platform::console_reset();
+            platform::set_backend(std::move(display));
+            platform::mouse_driver_start();
+        } else {
+            last_result = grNotDetected;
+        }
+    }
+    if (driver != nullptr && mode != nullptr) {
+        if (last_result == grOk) {
+            *driver = chosen_driver;
+            *mode = chosen_mode;
+        } else {
+            *driver = last_result;
+        }
+    }
+}
+
+int graphresult() { return last_result; }
+
+void closegraph() {
+    platform::Backend* display = platform::backend();
+    if (display == nullptr) return;
+    display->close();
+    platform::set_backend(nullptr);
+    // The framebuffer outlives the display, so the snapshot is taken after
+    // the window has gone; a failure ends the program with status 1.
+    const char* file = std::getenv("ENCONTRO_SNAPSHOT");
+    if (file != nullptr && *file != '\0') platform::snapshot_or_end(file);
+}
+
+void setbkcolor(int colour) {
+    screen().background = colour & 15;
+    screen().changed = true;
+}
+
+int getbkcolor() { return screen().background; }
+
+void cleardevice() {
+    fill(screen_rect(), 0);
+    platform::drawing_tick();
+}
+
+int getmaxx() { return screen().width - 1; }
+
+int getmaxy() { return screen().height - 1; }
+
+void setcolor(int colour) { current_colour = static_cast<uint8_t>(colour & 15); }
+
+int getcolor() { return current_colour; }
+
+// Only the solid style and the user pattern are distinguished; every line is
+// 1 pixel wide, whatever thickness asks for (the program only asks for 1).
+void setlinestyle(int style, unsigned pattern, int /*thickness*/) {
+    line_pattern = style == USERBIT_LINE ? (pattern & 0xFFFFu) : 0xFFFFu;
+}
+
+void line(int x1, int y1, int x2, int y2) {
+    draw_line(to_screen_x(x1), to_screen_y(y1), to_screen_x(x2), to_screen_y(y2), draw_rect());
+    platform::drawing_tick();
+}
+
+// Four lines, clockwise from the top-left corner: the top edge left to right,
+// the right edge down, the bottom edge right to left, the left edge up.
+void rectangle(int left, int top, int right, int bottom) {
+    Rect clip = draw_rect();
+    int64_t l = to_screen_x(left), t = to_screen_y(top), r = to_screen_x(right), b = to_screen_y(bottom);
+    draw_line(l, t, r, t, clip);
+    draw_line(r, t, r, b, clip);
+    draw_line(r, b, l, b, clip);
+    draw_line(l, b, l, t, clip);
+    platform::drawing_tick();
+}
+
+void putpixel(int x, int y, int colour) {
+    int64_t sx = to_screen_x(x), sy = to_screen_y(y);
+    if (draw_rect().contains(sx, sy)) write_pixel(sx, sy, static_cast<uint8_t>(colour & 15));
+    platform::drawing_tick();
+}
+
+unsigned getpixel(int x, int y) {
+    int64_t sx = to_screen_x(x), sy = to_screen_y(y);
+    if (!screen_rect().contains(sx, sy)) return 0;
+    return screen().pixels[static_cast<size_t>(sy) * static_cast<size_t>(screen().width) + static_cast<size_t>(sx)];
+}
+
+// A byte without a glyph (outside 32-126) draws nothing but still takes its
+// 8 columns, so the characters after it stay where they belong.
+void outtextxy(int x, int y, const char* text) {
+    Rect clip = draw_rect();
+    if (text == nullptr || clip.empty()) return;
+    int64_t top = to_screen_y(y);
+    if (top > clip.y1 || top + platform::kGlyphSize - 1 < clip.y0) return;
+    int64_t left = to_screen_x(x);
+    for (const char* c = text; *c != '\0' && left <= clip.x1; ++c, left += platform::kGlyphSize) {
+        const uint8_t* rows = platform::glyph(static_cast<unsigned char>(*c));
+        if (rows == nullptr || left + platform::kGlyphSize - 1 < clip.x0) continue;
+        for (int r = 0; r < platform::kGlyphSize; ++r) {
+            for (int col = 0; col < platform::kGlyphSize; ++col) {
+                if (((rows[r] >> (7 - col)) & 1u) && clip.contains(left + col, top + r)) {
+                    write_pixel(left + col, top + r, current_colour);
+                }
+            }
+        }
+    }
+    platform::drawing_tick();
+}
+
+// The viewport is kept as given: one partly off the screen draws only on its
+// part on the screen, and an inverted one has no pixels, so with clipping on
+// nothing is drawn in it; coordinates stay relative to its top-left corner.
+void setviewport(int left, int top, int right, int bottom, int clip) {
+    viewport_left = left;
+    viewport_top = top;
+    viewport_right = right;
+    viewport_bottom = bottom;
+    viewport_clip = clip != 0;
+}
+
+void clearviewport() {
+    fill(viewport_on_screen(), 0);
+    platform::drawing_tick();
+}
+
+}  // namespace gfx
+
+#ifndef ENCONTRO_HAVE_SDL
+// Built without the window backend: there is no window to open.
+std::unique_ptr<platform::Backend> platform::make_window_backend() { return nullptr; }
+#endif

@@ -1,0 +1,124 @@
+// The two parameter-domain windows: the mapping from (u, v) to a pixel of a
+// window's box, points plotted with the frame, zero lines and caption drawn
+// when the box differs from the one framed last, and cell-centre marks.
+//
+// Module state: the box framed last and the number of captions drawn (at
+// most two in a run).
+#include "scene/domain_window.h"
+
+#include <limits>
+
+#include "driver/numbers.h"
+#include "driver/settings.h"
+#include "platform/graphics.h"
+
+namespace {
+
+constexpr int kMaxCaptions = 2;
+constexpr int16_t kCaptionRise = 10;  // the caption's top row lies this far above the frame
+
+DomainBox last_frame_box = {0, 0, 0, 0};
+int16_t captions_drawn = 0;
+
+// n / d, or NaN when d is zero.
+// NOTE: a range with min == max leaves nothing to divide by. IEEE division
+// would give an infinity or NaN there; we give NaN outright, so the result
+// does not rest on division by zero. truncate_to_int turns it into -32768,
+// a position off every screen, so such a point or zero line is not seen.
+long double quotient(long double n, long double d) {
+    if (d == 0) return std::numeric_limits<long double>::quiet_NaN();
+    return n / d;
+}
+
+long double box_width(const DomainBox& box) { return wrap16(box.c - box.a); }
+long double box_height(const DomainBox& box) { return wrap16(box.d - box.b); }
+
+bool inside(const PixelPoint& p, const DomainBox& box) {
+    return box.a <= p.px && p.px <= box.c && box.b <= p.py && p.py <= box.d;
+}
+
+bool same_box(const DomainBox& x, const DomainBox& y) {
+    return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d;
+}
+
+// Makes a caption text showable, in place: underscores become blanks, and the
+// first control character (code 13 or less: line ends and the like) ends it.
+// NOTE: bytes 128-255 are compared as unsigned, so they do not end the
+// caption; they are kept, and the font draws nothing for them.
+void prepare_caption(char* text) {
+    for (char* p = text; *p != '\0'; ++p) {
+        if (*p == '_') {
+            *p = ' ';
+        } else if (static_cast<unsigned char>(*p) <= 13) {
+            *p = '\0';
+            break;
+        }
+    }
+}
+
+// Frame colour: both zero lines, then the frame.
+void draw_frame(const DomainBox& box, const DomainRange& range) {
+    const long double width = box_width(box);
+    const long double height = box_height(box);
+    const int16_t y0 = wrap16(box.b + truncate_to_int(quotient(height * range.vmax,
+                                                               static_cast<long double>(range.vmax) - range.vmin)));
+    const int16_t x0 = wrap16(box.a + truncate_to_int(quotient(width * range.umin,
+                                                               static_cast<long double>(range.umin) - range.umax)));
+    gfx::line(box.a, y0, box.c, y0);
+    gfx::line(x0, box.b, x0, box.d);
+    gfx::rectangle(box.a, box.b, box.c, box.d);
+}
+
+}  // namespace
+
+DomainBox domain_box_f() { return {settings.a_domf, settings.b_domf, settings.c_domf, settings.d_domf}; }
+DomainBox domain_box_g() { return {settings.a_domg, settings.b_domg, settings.c_domg, settings.d_domg}; }
+DomainRange domain_range_f() { return {settings.uminf, settings.umaxf, settings.vminf, settings.vmaxf}; }
+DomainRange domain_range_g() { return {settings.uming, settings.umaxg, settings.vming, settings.vmaxg}; }
+
+PixelPoint domain_to_pixel(double u, double v, const DomainBox& box, const DomainRange& range) {
+    const long double width = box_width(box);
+    const long double height = box_height(box);
+    const long double x =
+        box.a + quotient(static_cast<long double>(u) - range.umin, static_cast<long double>(range.umax) - range.umin) *
+                    width;
+    const long double y =
+        box.b + quotient((static_cast<long double>(range.vmax) - v) * height,
+                         static_cast<long double>(range.vmax) - range.vmin);
+    return {truncate_to_int(x), truncate_to_int(y)};
+}
+
+void plot_in_domain_window(double u, double v, const DomainBox& box, int16_t point_colour,
+                           int16_t frame_colour, const DomainRange& range, char* caption) {
+    if (!same_box(box, last_frame_box)) {
+        last_frame_box = box;
+        gfx::setcolor(frame_colour);
+        draw_frame(box, range);
+        if (captions_drawn < kMaxCaptions) {
+            prepare_caption(caption);
+            ++captions_drawn;
+            gfx::setcolor(point_colour);
+            gfx::outtextxy(box.a, wrap16(box.b - kCaptionRise), caption);
+        }
+    }
+    const PixelPoint p = domain_to_pixel(u, v, box, range);
+    if (inside(p, box)) gfx::putpixel(p.px, p.py, point_colour);
+}
+
+void mark_cell_centre(double u, double v, const DomainBox& box, int16_t colour, const DomainRange& range) {
+    const PixelPoint p = domain_to_pixel(u, v, box, range);
+    if (!inside(p, box)) return;
+    // A diagonal cross: the centre, then the four pixels at distance 1, then at distance 2.
+    gfx::putpixel(p.px, p.py, colour);
+    for (int16_t r = 1; r <= 2; ++r) {
+        gfx::putpixel(wrap16(p.px + r), wrap16(p.py + r), colour);
+        gfx::putpixel(wrap16(p.px + r), wrap16(p.py - r), colour);
+        gfx::putpixel(wrap16(p.px - r), wrap16(p.py + r), colour);
+        gfx::putpixel(wrap16(p.px - r), wrap16(p.py - r), colour);
+    }
+}
+
+void reset_domain_windows() {
+    last_frame_box = {0, 0, 0, 0};
+    captions_drawn = 0;
+}

@@ -1,0 +1,204 @@
+// Checking a listed point against both surfaces, and the shared evaluation of
+// F that the check and the drawing use.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "datafiles/intersection_points.h"
+#include "geometry/surfaces.h"
+
+namespace {
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(SurfaceFPoint, EqualsTheThreeCoordinateFunctionsBitForBit) {
+    std::mt19937_64 rng(5101);
+    std::uniform_real_distribution<double> domain(-M_PI, M_PI);
+    std::uniform_real_distribution<double> wide(-1000.0, 1000.0);
+    std::uniform_real_distribution<float> as_read(-7.0f, 7.0f);
+    for (int i = 0; i < 300000; ++i) {
+        double u, v;
+        if (i % 3 == 0) {
+            u = domain(rng);
+            v = domain(rng);
+        } else if (i % 3 == 1) {
+            u = wide(rng);
+            v = wide(rng);
+        } else {
+            // Parameters as they come from the file: floats widened to double.
+            u = as_read(rng);
+            v = as_read(rng);
+        }
+        const SurfacePoint f = surface_f_point(u, v);
+        ASSERT_TRUE(same_bits(f.x, surface_f_x(u, v))) << "x at " << u << ", " << v;
+        ASSERT_TRUE(same_bits(f.y, surface_f_y(u, v))) << "y at " << u << ", " << v;
+        ASSERT_TRUE(same_bits(f.z, surface_f_z(u, v))) << "z at " << u << ", " << v;
+    }
+}
+
+TEST(SurfaceFPoint, KnownPoints) {
+    const SurfacePoint at_origin = surface_f_point(0, 0);
+    EXPECT_EQ(at_origin.x, 7.0);
+    EXPECT_EQ(at_origin.y, 0.0);
+    EXPECT_EQ(at_origin.z, 0.0);
+    const SurfacePoint top = surface_f_point(M_PI / 10, 0);
+    EXPECT_NEAR(top.x, 4 * std::cos(M_PI / 10), 1e-12);
+    EXPECT_NEAR(top.y, 4 * std::sin(M_PI / 10), 1e-12);
+    EXPECT_NEAR(top.z, 3.0, 1e-12);
+}
+
+// A listed point that lies on both surfaces, from F's parameters.
+struct Listed {
+    double x, y, z, uF, vF, uG, vG;
+};
+Listed on_both(double uF, double vF) {
+    const double x = surface_f_x(uF, vF), y = surface_f_y(uF, vF);
+    // G's z at (x, y) need not equal F's z; these tests move only what they need.
+    return Listed{x, y, surface_f_z(uF, vF), uF, vF, x, y};
+}
+int16_t check(const Listed& p) { return check_intersection_point(p.x, p.y, p.z, p.uF, p.vF, p.uG, p.vG); }
+
+// True, with the point, when F(uF, v) crosses the saddle for some v.
+bool intersection_at(double uF, Listed& found) {
+    auto gap = [uF](double v) {
+        const double x = surface_f_x(uF, v), y = surface_f_y(uF, v);
+        return surface_f_z(uF, v) - (x * x - y * y) / 15;
+    };
+    for (int i = 0; i < 400; ++i) {
+        double lo = -M_PI + 2 * M_PI * i / 400, hi = -M_PI + 2 * M_PI * (i + 1) / 400;
+        if ((gap(lo) < 0) == (gap(hi) < 0)) continue;
+        for (int k = 0; k < 100; ++k) {
+            const double mid = (lo + hi) / 2;
+            if ((gap(lo) < 0) != (gap(mid) < 0)) hi = mid;
+            else lo = mid;
+        }
+        found = on_both(uF, lo);
+        return true;
+    }
+    return false;
+}
+
+// A real intersection: F(uF, vF) lies on the saddle. Found by bisection on vF,
+// from the first change of sign at or after uF (tried in steps of 0.01).
+Listed intersection_near(double uF_from) {
+    for (int step = 0; step < 1000; ++step) {
+        const double uF = uF_from + 0.01 * step;
+        Listed found{};
+        if (intersection_at(uF, found)) return found;
+    }
+    ADD_FAILURE() << "no intersection after uF = " << uF_from;
+    return Listed{};
+}
+
+TEST(CheckIntersectionPoint, ARealIntersectionPasses) {
+    for (double uF : {-3.0, -1.2, 0.0, 0.3, 1.0, 2.5}) {
+        const Listed p = intersection_near(uF);
+        EXPECT_EQ(check(p), 1) << "uF " << uF;
+    }
+}
+
+TEST(CheckIntersectionPoint, EachCoordinateOffEitherSurfaceFails) {
+    const Listed base = intersection_near(0.3);
+    ASSERT_EQ(check(base), 1);
+    struct Case {
+        const char* what;
+        double Listed::*field;
+        double delta;
+        int16_t expected;
+    };
+    const Case cases[] = {
+        {"x near both", &Listed::x, 0.05, 1},    {"x off both", &Listed::x, 0.15, 0},
+        {"y near both", &Listed::y, -0.09, 1},   {"y off both", &Listed::y, -0.15, 0},
+        {"z near both", &Listed::z, 0.099, 1},   {"z off both", &Listed::z, 0.1001, 0},
+        {"uF moved", &Listed::uF, 0.2, 0},       {"vF moved", &Listed::vF, 0.5, 0},
+        {"uG off x", &Listed::uG, 0.15, 0},      {"vG off y", &Listed::vG, -0.15, 0},
+        {"uG within", &Listed::uG, 0.0999, 1},   {"vG within", &Listed::vG, -0.0999, 1},
+    };
+    for (const Case& c : cases) {
+        Listed p = base;
+        p.*c.field += c.delta;
+        EXPECT_EQ(check(p), c.expected) << c.what;
+    }
+}
+
+// Each of the six comparisons at its boundary, with F's point given directly:
+// a difference of exactly 0.1 fails; one a little less passes.
+TEST(CheckIntersectionPoint, ADifferenceOfExactlyTheToleranceFails) {
+    struct Case {
+        const char* what;
+        double x, y, z;
+        SurfacePoint f;
+        double uG, vG;
+        int16_t expected;
+    };
+    // G(0.1, 0.1) = (0.1, 0.1, 0); 0.05 - (-0.05) and 0.1 - 0 are exactly the double 0.1.
+    const Case cases[] = {
+        {"all within", 0.1, 0.1, 0.05, {0.1, 0.1, 0.05}, 0.1, 0.1, 1},
+        {"x - F's x is 0.1", 0.1, 0.1, 0.05, {0.0, 0.1, 0.05}, 0.1, 0.1, 0},
+        {"x - F's x just under 0.1", 0.1, 0.1, 0.05, {1e-17, 0.1, 0.05}, 0.1, 0.1, 1},
+        {"x - uG is 0.1", 0.1, 0.1, 0.0, {0.1, 0.1, 0.0}, 0.0, 0.0, 0},
+        {"y - F's y is 0.1", 0.1, 0.1, 0.05, {0.1, 0.0, 0.05}, 0.1, 0.1, 0},
+        {"y - vG is 0.1", 0.1, 0.1, 0.0, {0.1, 0.1, 0.0}, 0.1, 0.0, 0},
+        {"z - F's z is 0.1", 0.1, 0.1, 0.05, {0.1, 0.1, -0.05}, 0.1, 0.1, 0},
+        {"z - G's z is 0.1", 0.1, 0.1, 0.1, {0.1, 0.1, 0.1}, 0.1, 0.1, 0},
+        {"z - G's z just under 0.1", 0.1, 0.1, 0.0999999, {0.1, 0.1, 0.0999999}, 0.1, 0.1, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(check_against_surfaces(c.x, c.y, c.z, c.f, c.uG, c.vG), c.expected) << c.what;
+}
+
+TEST(CheckIntersectionPoint, NanAndInfiniteFieldsFail) {
+    const Listed base = intersection_near(1.0);
+    ASSERT_EQ(check(base), 1);
+    double Listed::*const fields[] = {&Listed::x, &Listed::y, &Listed::z, &Listed::uF,
+                                      &Listed::vF, &Listed::uG, &Listed::vG};
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (int f = 0; f < 7; ++f) {
+        for (double value : bad) {
+            Listed p = base;
+            p.*fields[f] = value;
+            EXPECT_EQ(check(p), 0) << "field " << f << " = " << value;
+        }
+    }
+}
+
+// The check written plainly: each coordinate function evaluated where it is needed.
+int16_t plain_check(const Listed& p) {
+    auto within = [](double listed, double surface) {
+        return std::fabs(static_cast<long double>(listed) - static_cast<long double>(surface)) < 0.1L;
+    };
+    if (!within(p.x, surface_f_x(p.uF, p.vF))) return 0;
+    if (!within(p.x, surface_g_x(p.uG, p.vG))) return 0;
+    if (!within(p.y, surface_f_y(p.uF, p.vF))) return 0;
+    if (!within(p.y, surface_g_y(p.uG, p.vG))) return 0;
+    if (!within(p.z, surface_f_z(p.uF, p.vF))) return 0;
+    if (!within(p.z, surface_g_z(p.uG, p.vG))) return 0;
+    return 1;
+}
+
+TEST(CheckIntersectionPoint, SharedEvaluationGivesThePlainAnswer) {
+    std::mt19937_64 rng(77);
+    std::uniform_real_distribution<double> near(-0.12, 0.12);
+    std::vector<Listed> bases;
+    for (int i = 0; i < 97; ++i) bases.push_back(intersection_near(-3.0 + 6.0 * i / 97.0));
+    int passed = 0;
+    for (int i = 0; i < 20000; ++i) {
+        Listed p = bases[static_cast<size_t>(i % 97)];
+        p.x += near(rng);
+        p.y += near(rng) / 4;
+        p.z += near(rng);
+        p.vG += near(rng) / 4;
+        const int16_t expected = plain_check(p);
+        passed += expected;
+        ASSERT_EQ(check(p), expected) << i;
+    }
+    // Both outcomes occur often enough to matter.
+    EXPECT_GT(passed, 2000);
+    EXPECT_LT(passed, 18000);
+}
+
+}  // namespace
