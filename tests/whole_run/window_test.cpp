@@ -107,14 +107,15 @@ TEST_F(WindowRun, AutomaticScaleIsTheLargestWholeFactorThatFits) {
     EXPECT_EQ(count_differences(wait_for_picture(window, want), want, &where), 0) << where;
 }
 
-// An ENCONTRO_SCALE that is not a whole number >= 1 is ignored: the automatic
+// An ENCONTRO_SCALE that is not a whole number from 1 to 16 is ignored: the automatic
 // factor (2 on this screen) applies.
 TEST_F(WindowRun, ScaleKnob) {
     const struct {
         const char* value;
         int width;
     } cases[] = {{"1", 640}, {"2", 1280}, {"3", 1920}, {"0", 1280}, {"-1", 1280},
-                 {"abc", 1280}, {"1.5", 1280}, {"", 1280}, {"2x", 1280}};
+                 {"abc", 1280}, {"1.5", 1280}, {"", 1280}, {"2x", 1280},
+                 {"17", 1280}, {"99999999999999999999", 1280}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("ENCONTRO_SCALE=") + c.value);
         TempDir dir;
