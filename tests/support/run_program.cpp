@@ -86,21 +86,21 @@ RunResult run_encontro(const RunOptions& options) {
     return result;
 }
 
-Image read_png(const std::string& file) {
-    Image image;
-    FILE* fp = fopen(file.c_str(), "rb");
-    if (!fp) return image;
+namespace {
+
+// Decodes an open PNG file; kept apart from fopen/fclose because of setjmp.
+bool decode_png(FILE* fp, Image& image) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
     png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
+    if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        fclose(fp);
-        return Image{};
+        return false;
     }
     png_init_io(png, fp);
     png_read_info(png, info);
-    int width = static_cast<int>(png_get_image_width(png, info));
-    int height = static_cast<int>(png_get_image_height(png, info));
+    image.width = static_cast<int>(png_get_image_width(png, info));
+    image.height = static_cast<int>(png_get_image_height(png, info));
     image.color_type = png_get_color_type(png, info);
     image.bit_depth = png_get_bit_depth(png, info);
     if (image.color_type == PNG_COLOR_TYPE_PALETTE) {
@@ -113,22 +113,30 @@ Image read_png(const std::string& file) {
         if (image.bit_depth < 8) png_set_packing(png);
     }
     png_read_update_info(png, info);
-    size_t rowbytes = png_get_rowbytes(png, info);
-    std::vector<uint8_t> rows(rowbytes * static_cast<size_t>(height));
-    std::vector<png_bytep> pointers(static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) pointers[static_cast<size_t>(y)] = rows.data() + rowbytes * static_cast<size_t>(y);
+    const size_t rowbytes = png_get_rowbytes(png, info);
+    const size_t height = static_cast<size_t>(image.height);
+    std::vector<uint8_t> rows(rowbytes * height);
+    std::vector<png_bytep> pointers(height);
+    for (size_t y = 0; y < height; ++y) pointers[y] = rows.data() + rowbytes * y;
     png_read_image(png, pointers.data());
     png_destroy_read_struct(&png, &info, nullptr);
-    fclose(fp);
     if (image.color_type == PNG_COLOR_TYPE_PALETTE) {
-        image.index.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-        for (int y = 0; y < height; ++y)
-            std::memcpy(&image.index[static_cast<size_t>(y) * static_cast<size_t>(width)],
-                        pointers[static_cast<size_t>(y)], static_cast<size_t>(width));
+        const size_t width = static_cast<size_t>(image.width);
+        image.index.resize(width * height);
+        for (size_t y = 0; y < height; ++y) std::memcpy(&image.index[y * width], pointers[y], width);
     }
-    image.width = width;
-    image.height = height;
-    return image;
+    return true;
+}
+
+}  // namespace
+
+Image read_png(const std::string& file) {
+    Image image;
+    FILE* fp = fopen(file.c_str(), "rb");
+    if (!fp) return image;
+    const bool ok = decode_png(fp, image);
+    fclose(fp);
+    return ok ? image : Image{};
 }
 
 TempDir::TempDir() {

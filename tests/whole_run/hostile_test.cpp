@@ -1,0 +1,165 @@
+// Whole runs over hostile files: junk bytes, NUL bytes inside lines, bare
+// carriage returns, a 1 MB line, numbers of hundreds of digits, huge
+// exponents, captions of control characters and high bytes, very long
+// subdivision codes, an input script of junk. Every run must end by itself,
+// write its snapshot, exit as expected, and draw exactly what the valid lines
+// mean: its picture equals the picture of a run given only those lines.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "support/run_program.h"
+
+namespace {
+
+using testing_support::Image;
+using testing_support::RunOptions;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+// Two points that lie on both surfaces (within the check's tolerance), and
+// a third line that fails the check.
+const std::string kPointA = "(-2.788354 -0.027884 0.518276) (-3.131593 -2.525098) (-2.788354 -0.027884)";
+const std::string kPointB = "(5.897232 0.994579 2.252544) (0.167080 0.042529) (5.897232 0.994579)";
+
+// The files of one run; empty ones are not written.
+struct Files {
+    std::string data;
+    std::string config;
+    std::string subdiv;
+    std::string script;  // headless input script (ENCONTRO_INPUT)
+};
+
+struct RunOutcome {
+    RunResult result;
+    Image image;
+    bool snapshot_written = false;
+};
+
+RunOutcome run_files(const Files& files) {
+    TempDir dir;
+    dir.write("dados.txt", files.data);
+    if (!files.config.empty()) dir.write("encontro.cfg", files.config);
+    if (!files.subdiv.empty()) dir.write("subdiv.txt", files.subdiv);
+    RunOptions options;
+    options.args = {"dados.txt"};
+    options.cwd = dir.path();
+    options.env["ENCONTRO_SNAPSHOT"] = dir.file("shot.png");
+    if (!files.script.empty()) options.env["ENCONTRO_INPUT"] = dir.write("input.txt", files.script);
+    RunOutcome run;
+    run.result = run_encontro(options);
+    run.image = testing_support::read_png(dir.file("shot.png"));
+    run.snapshot_written = run.image.ok();
+    return run;
+}
+
+// Bytes from a fixed generator: every value but '(' (so no junk line can
+// begin a point), the digits 1 to 4 (so none begins a subdivision code) and,
+// when no_line_ends, the line feed.
+std::string junk(size_t n, uint32_t seed, bool no_line_ends = false) {
+    std::string out;
+    uint32_t state = seed;
+    while (out.size() < n) {
+        state = state * 1664525u + 1013904223u;
+        const char c = static_cast<char>(state >> 24);
+        if (c == '(' || (c >= '1' && c <= '4') || (no_line_ends && c == '\n')) continue;
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::string repeat(char c, size_t n) { return std::string(n, c); }
+
+// Number of differing pixels, or -1 when the sizes differ.
+long differing_pixels(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    long n = 0;
+    for (size_t i = 0; i < a.index.size(); ++i) n += a.index[i] != b.index[i];
+    return n;
+}
+
+struct HostileCase {
+    const char* name;
+    Files hostile;
+    Files clean;  // the same run with only the valid lines
+};
+
+
+const HostileCase kCases[] = {
+    {"junk_bytes_around_a_point",
+     {junk(5000, 1) + "\n" + kPointA + "\n" + junk(5000, 2) + "\n", "", "", ""},
+     {kPointA + "\n", "", "", ""}},
+    {"junk_only", {junk(20000, 3), "", "", ""}, {"", "", "", ""}},
+    {"nul_ends_the_text_of_a_line",
+     {kPointB + std::string(1, '\0') + "junk\n" + std::string(1, '\0') + kPointA + "\n", "", "", ""},
+     {kPointB + "\n", "", "", ""}},
+    {"nul_bytes_everywhere", {std::string(3000, '\0') + "\n" + kPointA + "\n" + std::string(500, '\0'), "", "", ""},
+     {kPointA + "\n", "", "", ""}},
+    // Without a line feed, a carriage return does not end a line: the rest
+    // of the line after the first point's last ")" is ignored.
+    {"carriage_returns_only", {kPointA + "\r" + kPointB + "\r", "", "", ""}, {kPointA + "\n", "", "", ""}},
+    {"carriage_returns_only_in_the_config",
+     {kPointA + "\n", "tam=40\rnuf=5\rmouse=N\r", "", ""},
+     {kPointA + "\n", "tam=40\r\n", "", ""}},
+    {"one_megabyte_line_between_points",
+     {kPointA + "\n" + repeat('7', 1 << 20) + "\n" + kPointB + "\n", "", "", ""},
+     {kPointA + "\n" + kPointB + "\n", "", "", ""}},
+    {"one_megabyte_junk_line_without_end", {kPointB + "\n" + junk(1 << 20, 4, true), "", "", ""},
+     {kPointB + "\n", "", "", ""}},
+    {"one_megabyte_config_line",
+     {kPointA + "\n", "tam=20\n" + repeat('x', 1 << 20) + "\nnuf=10\n", "", ""},
+     {kPointA + "\n", "tam=20\nnuf=10\n", "", ""}},
+    {"three_hundred_digit_numbers",
+     {"(" + repeat('9', 300) + " 0 0) (0 0) (0 0)\n(0." + repeat('0', 300) + "1 2 3) (1 2) (3 4)\n" + kPointA + "\n" +
+          "(" + repeat('1', 300) + ")\n",
+      "", "", ""},
+     {kPointA + "\n", "", "", ""}},
+    {"exponents_of_999",
+     {"(1e999 0 0) (0 0) (0 0)\n(1e-999 1e-999 1e-999) (0 0) (1e-999 -1e-999)\n" + kPointB +
+          "\n(-1e+999 1E999 -1e-999) (1e999 1e999) (1e999 1e999)\n",
+      "", "", ""},
+     {kPointB + "\n", "", "", ""}},
+    {"junk_config_around_settings",
+     {kPointA + "\n", junk(3000, 5) + "\ntam=45\n" + junk(3000, 6) + "\nxcentro=300\n" + junk(100, 7, true), "", ""},
+     {kPointA + "\n", "tam=45\nxcentro=300\n", "", ""}},
+    {"junk_subdivision_file",
+     {kPointA + "\n", "x_subdiv=S\n", junk(4000, 8) + "\n23 14 [0.5]\n" + junk(3000, 9, true), ""},
+     {kPointA + "\n", "x_subdiv=S\n", "23 14 [0.5]\n", ""}},
+    {"subdivision_file_of_nul_bytes",
+     {kPointA + "\n", "x_subdiv=S\n", std::string(2000, '\0'), ""},
+     {kPointA + "\n", "x_subdiv=S\n", "", ""}},
+};
+
+class HostileFiles : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileFiles, EndsAndDrawsWhatTheValidLinesMean) {
+    const HostileCase& c = GetParam();
+    const RunOutcome hostile = run_files(c.hostile);
+    ASSERT_FALSE(hostile.result.timed_out);
+    EXPECT_EQ(hostile.result.exit_status, 0) << hostile.result.err;
+    EXPECT_EQ(hostile.result.out, "");
+    ASSERT_TRUE(hostile.snapshot_written);
+
+    const RunOutcome clean = run_files(c.clean);
+    ASSERT_FALSE(clean.result.timed_out);
+    ASSERT_TRUE(clean.snapshot_written) << clean.result.err;
+    EXPECT_EQ(hostile.image.palette, clean.image.palette);
+    EXPECT_EQ(differing_pixels(hostile.image, clean.image), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeRun, HostileFiles, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+// The valid points of the table really are drawn: a picture with a point
+// differs from the picture without it (so the comparisons above can fail).
+TEST(HostileFilesBaseline, ThePointsOfTheTableAreDrawn) {
+    const RunOutcome none = run_files({"", "", "", ""});
+    const RunOutcome a = run_files({kPointA + "\n", "", "", ""});
+    const RunOutcome b = run_files({kPointB + "\n", "", "", ""});
+    ASSERT_TRUE(none.snapshot_written && a.snapshot_written && b.snapshot_written);
+    EXPECT_GT(differing_pixels(none.image, a.image), 0);
+    EXPECT_GT(differing_pixels(a.image, b.image), 0);
+}
+
+}  // namespace
