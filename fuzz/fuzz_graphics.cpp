@@ -66,7 +66,18 @@ std::vector<uint8_t> before;
 
 int width() { return platform::screen().width; }
 int height() { return platform::screen().height; }
-uint8_t pixel(long x, long y) { return platform::screen().pixels[y * width() + x]; }
+FUZZ_NO_COVERAGE uint8_t pixel(long x, long y) { return platform::screen().pixels[y * width() + x]; }
+
+// Every pixel of r (inside the screen) holds index 0.
+FUZZ_NO_COVERAGE void check_cleared(const Rect& r, const char* what) {
+    const auto& s = platform::screen();
+    for (long y = r.top; y <= r.bottom; ++y) {
+        static const uint8_t zeros[platform::kScreenWidth] = {};
+        if (r.left > r.right) return;
+        const bool clear = std::memcmp(s.pixels + y * s.width + r.left, zeros, static_cast<size_t>(r.right - r.left + 1)) == 0;
+        FUZZ_CHECK(clear, "%s left a pixel of row %ld set", what, y);
+    }
+}
 
 // The pixels a drawing operation may touch, in screen coordinates.
 Rect drawable() {
@@ -82,14 +93,19 @@ void take_snapshot() {
     before.assign(s.pixels, s.pixels + s.width * s.height);
 }
 
-// Calls visit(x, y, now) for every pixel that the last operation changed.
+// Calls visit(x, y, now) for every pixel that the last operation changed;
+// rows are compared whole first.
 template <class Visit>
-void for_each_changed(Visit visit) {
+FUZZ_NO_COVERAGE void for_each_changed(Visit visit) {
     const auto& s = platform::screen();
-    const uint8_t* now = s.pixels;
-    const int n = s.width * s.height;
-    for (int i = 0; i < n; ++i)
-        if (now[i] != before[i]) visit(static_cast<long>(i % s.width), static_cast<long>(i / s.width), now[i]);
+    const size_t w = static_cast<size_t>(s.width);
+    for (size_t y = 0; y < static_cast<size_t>(s.height); ++y) {
+        const uint8_t* now = s.pixels + y * w;
+        const uint8_t* was = before.data() + y * w;
+        if (std::memcmp(now, was, w) == 0) continue;
+        for (size_t x = 0; x < w; ++x)
+            if (now[x] != was[x]) visit(static_cast<long>(x), static_cast<long>(y), now[x]);
+    }
 }
 
 // Every changed pixel lies in the drawable area and holds the current colour.
@@ -318,15 +334,14 @@ void apply(Reader& in) {
             FUZZ_CHECK(vp.contains(x, y) && screen_rect.contains(x, y) && now == 0,
                        "clearviewport changed (%ld,%ld) to %d", x, y, now);
         });
-        for (long y = std::max(0L, vp.top); y <= std::min(screen_rect.bottom, vp.bottom); ++y)
-            for (long x = std::max(0L, vp.left); x <= std::min(screen_rect.right, vp.right); ++x)
-                FUZZ_CHECK(pixel(x, y) == 0, "clearviewport left (%ld,%ld) at %d", x, y, pixel(x, y));
+        check_cleared(Rect{std::max(0L, vp.left), std::max(0L, vp.top), std::min(screen_rect.right, vp.right),
+                           std::min(screen_rect.bottom, vp.bottom)},
+                      "clearviewport");
         break;
     }
     case 9: {  // cleardevice
         gfx::cleardevice();
-        const auto& s = platform::screen();
-        for (int i = 0; i < s.width * s.height; ++i) FUZZ_CHECK(s.pixels[i] == 0, "cleardevice left pixel %d", i);
+        check_cleared(Rect{0, 0, width() - 1, height() - 1}, "cleardevice");
         break;
     }
     default: {  // setbkcolor

@@ -2,8 +2,9 @@
 // on the headless screen. The picture it leaves must be exactly the picture
 // of a plain reading of the same file: lines read with fgets into a 200-byte
 // buffer, the optional header skipped, each line scanned with sscanf and the
-// system's format into one reused record (zeros at the start), and each point
-// that passes drawn with the same drawing operations.
+// system's format into one reused record (NaN before a line supplies a field,
+// so such a field fails the check), and each point that passes drawn with the
+// same drawing operations, from the same domain window state.
 // The comparison is exact where every number in the file has the number form
 // the data files use (no infinities, NaNs or hexadecimal reals; every "e"
 // followed by an exponent), since only there is the fast scanner bound to
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -46,7 +48,8 @@ void reference_stage(const std::string& name) {
     if (!f) std::abort();
     char line[200];
     if (std::fgets(line, sizeof line, f) && compare_prefix_nocase(line, "(ponto inter", 12) != -1) std::rewind(f);
-    float r[7] = {0, 0, 0, 0, 0, 0, 0};
+    const float unset = std::numeric_limits<float>::quiet_NaN();
+    float r[7] = {unset, unset, unset, unset, unset, unset, unset};
     while (std::fgets(line, sizeof line, f)) {
         std::sscanf(line, "(%f %f %f) (%f %f) (%f %f)", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6]);
         const double x = r[0], y = r[1], z = r[2], uf = r[3], vf = r[4], ug = r[5], vg = r[6];
@@ -66,11 +69,6 @@ void reference_stage(const std::string& name) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::start_headless_graphics();
-    // Both captions are drawn once per run; use them up here so that the
-    // stage and the reference reading draw the same frames.
-    settings = Settings{};
-    plot_in_domain_window(0, 0, domain_box_f(), 3, 8, domain_range_f(), settings.mens_dom_f);
-    plot_in_domain_window(0, 0, domain_box_g(), 4, 8, domain_range_g(), settings.mens_dom_g);
     return 0;
 }
 
@@ -81,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings = Settings{};
     settings.graf_x = static_cast<int16_t>(size % 2);  // both point forms
     gfx::cleardevice();
+    reset_domain_windows();
     FILE* file = std::fopen(name.c_str(), "rb");
     FUZZ_CHECK(file != nullptr, "cannot open the scratch file");
     plot_intersection_points(file, name.c_str());
@@ -92,10 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings = Settings{};
     settings.graf_x = static_cast<int16_t>(size % 2);
     gfx::cleardevice();
+    reset_domain_windows();
     reference_stage(name);
-    for (int i = 0; i < s.width * s.height; ++i)
-        FUZZ_CHECK(s.pixels[i] == stage[static_cast<size_t>(i)],
-                   "pixel (%d,%d) is %d after the stage, %d after the plain reading", i % s.width, i / s.width,
-                   stage[static_cast<size_t>(i)], s.pixels[i]);
+    const long i = fuzz::first_difference_from(stage.data());
+    FUZZ_CHECK(i < 0, "pixel (%ld,%ld) is %d after the stage, %d after the plain reading", i % s.width,
+               i / s.width, stage[static_cast<size_t>(i)], s.pixels[i]);
     return 0;
 }

@@ -1,11 +1,10 @@
 // Fuzzes the subdivision stage with a whole file of any bytes, on the headless
 // screen. Every pixel it changes must be a cell mark: colour xcor, within two
-// pixels of F's or G's box. Where every word of every code line fits a code
-// (49 characters), the picture must be exactly that of a plain reading:
-// lines read with fgets into a 100-byte buffer, code lines scanned with
-// sscanf("%49s %49s"), each line marking the current pair of codes with the
-// same drawing operations.
-#include <algorithm>
+// pixels of F's or G's box. And the picture must be exactly that of a plain
+// reading: lines read with fgets into a 100-byte buffer, code lines (first
+// character 1 to 4) scanned with sscanf("%49s %49s"), every line marking the
+// current pair of codes with the same drawing operations, a code that no line
+// has supplied yet not marked.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,35 +18,40 @@
 
 namespace {
 
-bool is_code_line(const char* line) { return line[0] >= '1' && line[0] <= '4'; }
-
-// Length of the longest of the first two words of a line, as %s reads them.
-size_t longest_word(const char* line) {
-    size_t longest = 0;
-    const char* p = line;
-    for (int word = 0; word < 2; ++word) {
-        while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-        size_t n = 0;
-        while (*p && !(*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p, ++n;
-        longest = std::max(longest, n);
-    }
-    return longest;
-}
-
-// True when every code line of the file, read in 99-character pieces, has words of at most 49 characters.
-bool codes_fit(const std::string& name) {
+void reference_stage(const std::string& name) {
     FILE* f = std::fopen(name.c_str(), "r");
     if (!f) std::abort();
     char line[100];
-    bool fit = true;
-    while (fit && std::fgets(line, sizeof line, f))
-        if (is_code_line(line)) fit = longest_word(line) <= 49;
+    char code_f[50] = "", code_g[50] = "";
+    bool have_f = false, have_g = false;
+    while (std::fgets(line, sizeof line, f)) {
+        if (line[0] >= '1' && line[0] <= '4') {
+            const int n = std::sscanf(line, "%49s %49s", code_f, code_g);
+            have_f = have_f || n >= 1;
+            have_g = have_g || n >= 2;
+        }
+        const CellCentre cf = decode_cell_code(code_f, domain_range_f());
+        const CellCentre cg = decode_cell_code(code_g, domain_range_g());
+        if (have_f) mark_cell_centre(cf.u, cf.v, domain_box_f(), settings.xcor, domain_range_f());
+        if (have_g) mark_cell_centre(cg.u, cg.v, domain_box_g(), settings.xcor, domain_range_g());
+    }
     std::fclose(f);
-    return fit;
 }
 
-bool near_box(long x, long y, const DomainBox& b) {
+FUZZ_NO_COVERAGE bool near_box(long x, long y, const DomainBox& b) {
     return x >= b.a - 2 && x <= b.c + 2 && y >= b.b - 2 && y <= b.d + 2;
+}
+
+// Every pixel set is a mark in colour xcor near one of the two boxes.
+FUZZ_NO_COVERAGE void check_marks_only() {
+    const auto& s = platform::screen();
+    const DomainBox bf = domain_box_f(), bg = domain_box_g();
+    for (int i = 0; i < s.width * s.height; ++i) {
+        if (s.pixels[i] == 0) continue;
+        const long x = i % s.width, y = i / s.width;
+        FUZZ_CHECK(s.pixels[i] == (settings.xcor & 15), "pixel (%ld,%ld) has colour %d", x, y, s.pixels[i]);
+        FUZZ_CHECK(near_box(x, y, bf) || near_box(x, y, bg), "mark at (%ld,%ld) far from both windows", x, y);
+    }
 }
 
 }  // namespace
@@ -62,17 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::write_file(name, data, size);
 
     settings = Settings{};
+    settings.xcor = static_cast<int16_t>(1 + size % 15);  // any mark colour but the background
     gfx::cleardevice();
     read_subdivision_file(name.c_str());
     fuzz::check_screen_sane();
+    check_marks_only();
     const auto& s = platform::screen();
-    const DomainBox bf = domain_box_f(), bg = domain_box_g();
-    for (int i = 0; i < s.width * s.height; ++i) {
-        if (s.pixels[i] == 0) continue;
-        const long x = i % s.width, y = i / s.width;
-        FUZZ_CHECK(s.pixels[i] == (settings.xcor & 15), "pixel (%ld,%ld) has colour %d", x, y, s.pixels[i]);
-        FUZZ_CHECK(near_box(x, y, bf) || near_box(x, y, bg), "mark at (%ld,%ld) far from both windows", x, y);
-    }
-    if (!codes_fit(name)) return 0;
+
+    const std::vector<uint8_t> stage(s.pixels, s.pixels + s.width * s.height);
+    gfx::cleardevice();
+    reference_stage(name);
+    const long i = fuzz::first_difference_from(stage.data());
+    FUZZ_CHECK(i < 0, "pixel (%ld,%ld) is %d after the stage, %d after the plain reading", i % s.width,
+               i / s.width, stage[static_cast<size_t>(i)], s.pixels[i]);
     return 0;
 }

@@ -14,6 +14,10 @@
 
 namespace fuzz {
 
+// Marks the harness's own whole-screen loops: they are checks, not code under
+// test, and coverage hooks there would cost more than the stage they check.
+#define FUZZ_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+
 // Aborts with a message when a property does not hold, so libFuzzer keeps the input.
 #define FUZZ_CHECK(cond, ...)                                                            \
     do {                                                                                 \
@@ -58,12 +62,22 @@ inline void start_headless_graphics() {
 }
 
 // Every pixel holds a colour index 0-15 and the screen keeps its size.
-inline void check_screen_sane() {
+FUZZ_NO_COVERAGE inline void check_screen_sane() {
     const platform::Screen& s = platform::screen();
     FUZZ_CHECK(s.width == platform::kScreenWidth && s.height == platform::kMaxScreenHeight,
                "screen size changed to %d x %d", s.width, s.height);
     for (int i = 0; i < s.width * s.height; ++i)
         FUZZ_CHECK(s.pixels[i] < 16, "pixel %d holds %d", i, s.pixels[i]);
+}
+
+// The index of the first pixel where the screen differs from copy, or -1.
+FUZZ_NO_COVERAGE inline long first_difference_from(const uint8_t* copy) {
+    const platform::Screen& s = platform::screen();
+    const size_t n = static_cast<size_t>(s.width) * static_cast<size_t>(s.height);
+    if (std::memcmp(s.pixels, copy, n) == 0) return -1;
+    for (size_t i = 0; i < n; ++i)
+        if (s.pixels[i] != copy[i]) return static_cast<long>(i);
+    return -1;
 }
 
 }  // namespace fuzz

@@ -42,15 +42,18 @@ constexpr ControlKey kControlKeys[] = {
     {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27}, {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},
 };
 
-// Reads ENCONTRO_SCALE: a whole number >= 1, or 0 when unset or not such a number.
-// NOTE: an invalid value is ignored and the automatic factor is used, so a
-// typo never keeps the window from opening.
+constexpr int kMaxScale = 16;  // 640 x 16 = 10240 pixels, well within what X11 and others allow
+
+// Reads ENCONTRO_SCALE: a whole number from 1 to kMaxScale, or 0 when unset or
+// not such a number.
+// NOTE: an invalid value (also one above kMaxScale) is ignored and the
+// automatic factor is used, so a typo never keeps the window from opening.
 int scale_from_environment() {
     const char* text = std::getenv("ENCONTRO_SCALE");
     if (!text || !*text) return 0;
     char* end = nullptr;
     long value = std::strtol(text, &end, 10);
-    if (*end != '\0' || value < 1 || value > 64) return 0;
+    if (*end != '\0' || value < 1 || value > kMaxScale) return 0;
     return static_cast<int>(value);
 }
 
@@ -93,7 +96,7 @@ public:
     ~WindowBackend() override { close(); }
 
     bool open(int width, int height) override {
-        if (window_) return false;
+        if (window_ || width <= 0 || height <= 0) return false;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
         // NOTE: the software renderer is enough for a 640 x 480 picture and
         // starts without loading a GL driver (tens of milliseconds); the

@@ -3,6 +3,7 @@
 // platform's events (keys, pointer positions in screen pixels, buttons, quit).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -282,12 +283,23 @@ TEST_F(WindowBackend, KeysBecomeCharacters) {
         {"Down", {0, 80}},     {"Left", {0, 75}},    {"Right", {0, 77}},    {"F1", {0, 59}},
         {"F10", {0, 68}},      {"F12", {0, 134}},    {"Home", {0, 71}},     {"Delete", {0, 83}},
         {"shift", {}},         {"ctrl", {}},         {"alt", {}},           {"Caps_Lock", {}},
+        {"Caps_Lock", {}},  // (and off again)
         {"Shift_R", {}},       {"super", {}},        {"plus", {'+'}},       {"question", {'?'}},
+        // Characters beyond ASCII: Latin-1 ones by their code, others as '?'.
+        {"eacute", {233}},     {"ccedilla", {231}},  {"EuroSign", {'?'}},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.keysym);
         received.clear();
-        xvfb_->key(window_, c.keysym);
+        // NOTE: pump while xdotool types: for a character missing from the
+        // keyboard map it binds a spare key code only for the moment of the press.
+        std::atomic<bool> typed = false;
+        std::thread typist([&] {
+            xvfb_->key(window_, c.keysym);
+            typed = true;
+        });
+        while (!typed) backend_->pump(5, collect);
+        typist.join();
         pump_for(150);
         std::vector<int> keys;
         for (const Event& e : received)
@@ -331,8 +343,7 @@ TEST_F(WindowBackend, PointerPositionsAreScreenPixels) {
 TEST_F(WindowBackend, ButtonsArriveWithTheirPosition) {
     open_window();
     ASSERT_FALSE(HasFatalFailure());
-    WindowGeometry g = xvfb_->geometry(window_);
-    xvfb_->move_pointer(g.x + 123, g.y + 45);
+    xvfb_->move_pointer_in(window_, 123, 45);
     const struct {
         int x_button;
         MouseButton button;
@@ -357,6 +368,28 @@ TEST_F(WindowBackend, ButtonsArriveWithTheirPosition) {
                                          Event::Type::pointer_move, Event::Type::button_up};
         EXPECT_EQ(types, want);
     }
+    // A button held down stays down until it is released.
+    pump_for(50);
+    received.clear();
+    xvfb_->button_down(1);
+    pump_for(150);
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back().type, Event::Type::button_down);
+    received.clear();
+    xvfb_->move_pointer_in(window_, 200, 100);
+    pump_for(100);
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back().type, Event::Type::pointer_move);
+    for (const Event& e : received) EXPECT_NE(e.type, Event::Type::button_up);
+    received.clear();
+    xvfb_->button_up(1);
+    pump_for(150);
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back().type, Event::Type::button_up);
+    EXPECT_EQ(received.back().button, MouseButton::left);
+    EXPECT_EQ(received.front().x, 200);
+    EXPECT_EQ(received.front().y, 100);
+
     for (int wheel : {4, 5}) {
         received.clear();
         xvfb_->click(wheel);

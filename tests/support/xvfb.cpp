@@ -207,7 +207,16 @@ void Xvfb::move_pointer(int x, int y) const {
     run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
 }
 
+void Xvfb::move_pointer_in(unsigned long window, int x, int y) const {
+    WindowGeometry g = geometry(window);
+    move_pointer(g.x + x, g.y + y);
+}
+
 void Xvfb::click(int button) const { run("xdotool click " + std::to_string(button)); }
+
+void Xvfb::button_down(int button) const { run("xdotool mousedown " + std::to_string(button)); }
+
+void Xvfb::button_up(int button) const { run("xdotool mouseup " + std::to_string(button)); }
 
 void Xvfb::key(unsigned long window, const std::string& keysym) const {
     // Without a window manager nothing gives the window the focus; keys typed

@@ -53,7 +53,13 @@ struct BoundedCase {
     const char* name;
     std::string config;      // the value the drawing cannot use as it stands
     std::string equivalent;  // a configuration that means the same; empty: only end and snapshot
+    std::string script = "";  // headless input script, for the exploration loop
 };
+
+// Moves the pointer through both default windows, clicks, and leaves.
+const std::string kExplore =
+    "buttons 2\nmove 5 10\npass 2\ndown left\nup left\nmove 80 85\nmove 80 325\ndown left\nup left\n"
+    "move 155 400\nmove 400 400\nkey q\n";
 
 const BoundedCase kCases[] = {
     // Colours use their low four bits everywhere.
@@ -68,18 +74,36 @@ const BoundedCase kCases[] = {
     {"huge_scale", "tam=32767\n", ""},
     {"huge_scale_and_centre", "tam=32767\nxcentro=32767\nycentro=-32768\neixos=S\ntam_eixos=32767\n", ""},
     {"huge_negative_scale", "tam=-32768\nxcentro=-32768\nycentro=32767\n", ""},
+    // Step counts below 1, empty and unusable ranges: the wire-frame loops
+    // must still end.
+    {"step_counts_zero", "nuf=0\nnvf=0\nnug=0\nnvg=0\n", ""},
+    {"step_counts_negative", "nuf=-1\nnvf=-70\nnug=-32768\nnvg=-2\n", ""},
+    {"empty_ranges", "uminf=1\numaxf=1\nvminf=-2\nvmaxf=-2\numing=0\numaxg=0\nvming=0\nvmaxg=0\n", ""},
+    {"inverted_ranges", "uminf=3\numaxf=-3\nvming=6\nvmaxg=-6\n", ""},
+    {"infinite_ranges", "uminf=-1e999\numaxf=1e999\nvminf=0\nvmaxf=1e999\numing=-1e999\nvmaxg=1e999\n", ""},
+    {"overflowing_range_width", "uminf=-1e308\numaxf=1e308\nvming=-1.7e308\nvmaxg=1.7e308\n", ""},
+    {"range_step_below_rounding", "vminf=1e16\nvmaxf=1.0000000000000002e16\nnvf=3\numing=1e300\numaxg=1.0000000000000002e300\n",
+     ""},
+    {"infinite_view_angles", "fi=1e999\nteta=-1e999\n", ""},
+    {"huge_view_angles", "fi=1e300\nteta=-1e300\n", ""},
+    // Domain boxes of zero size, inverted or off the screen, explored with the mouse.
+    {"zero_size_boxes", "mouse=S\na_domf=5\nc_domf=5\nb_domg=250\nd_domg=250\n", "", kExplore},
+    {"inverted_boxes", "mouse=S\na_domf=155\nc_domf=5\nb_domg=400\nd_domg=250\n", "", kExplore},
+    {"boxes_off_the_screen", "mouse=S\na_domf=-32768\nb_domf=-32768\nc_domf=32767\nd_domf=32767\n", "", kExplore},
+    {"empty_ranges_explored", "mouse=S\numinf=1\numaxf=1\nvming=2\nvmaxg=2\n", "", kExplore},
+    {"huge_ranges_explored", "mouse=S\numinf=-1e300\numaxf=1e300\nvming=-1e300\nvmaxg=1e300\n", "", kExplore},
 };
 
 class BoundedRun : public ::testing::TestWithParam<BoundedCase> {};
 
 TEST_P(BoundedRun, EndsWithItsSnapshot) {
     const BoundedCase& c = GetParam();
-    const Outcome run = run_with(c.config);
+    const Outcome run = run_with(c.config, "", c.script);
     ASSERT_FALSE(run.result.timed_out);
     EXPECT_EQ(run.result.exit_status, 0) << run.result.err;
     ASSERT_TRUE(run.image.ok()) << run.result.err;
     if (c.equivalent.empty()) return;
-    const Outcome same = run_with(c.equivalent);
+    const Outcome same = run_with(c.equivalent, "", c.script);
     ASSERT_TRUE(same.image.ok());
     EXPECT_EQ(run.image.palette, same.image.palette);
     EXPECT_EQ(differing_pixels(run.image, same.image), 0);

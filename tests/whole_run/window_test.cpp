@@ -107,14 +107,15 @@ TEST_F(WindowRun, AutomaticScaleIsTheLargestWholeFactorThatFits) {
     EXPECT_EQ(count_differences(wait_for_picture(window, want), want, &where), 0) << where;
 }
 
-// An ENCONTRO_SCALE that is not a whole number >= 1 is ignored: the automatic
+// An ENCONTRO_SCALE that is not a whole number from 1 to 16 is ignored: the automatic
 // factor (2 on this screen) applies.
 TEST_F(WindowRun, ScaleKnob) {
     const struct {
         const char* value;
         int width;
     } cases[] = {{"1", 640}, {"2", 1280}, {"3", 1920}, {"0", 1280}, {"-1", 1280},
-                 {"abc", 1280}, {"1.5", 1280}, {"", 1280}, {"2x", 1280}};
+                 {"abc", 1280}, {"1.5", 1280}, {"", 1280}, {"2x", 1280},
+                 {"17", 1280}, {"99999999999999999999", 1280}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("ENCONTRO_SCALE=") + c.value);
         TempDir dir;
@@ -265,26 +266,30 @@ void blank_square(RgbImage& image, int x, int y, int half) {
 TEST_F(WindowRun, TimeToFirstPicture) {
     Image expected = headless_snapshot("", "");
     ASSERT_TRUE(expected.ok());
-    RgbImage want = snapshot_colours(expected);
-    blank_square(want, 320, 240, 24);
-    TempDir dir;
-    auto run = start(dir, "", "", {{"ENCONTRO_SCALE", "1"}});
-    unsigned long window = xvfb_->find_window("encontro", kWindowTimeoutMs);
-    ASSERT_NE(window, 0u) << run->err();
-    double mapped = run->elapsed_ms();
-    RgbImage shot;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowTimeoutMs);
-    do {
-        shot = xvfb_->screenshot(window);
-        if (shot.ok()) blank_square(shot, 320, 240, 24);
-        if (count_differences(shot, want) == 0) break;
-    } while (std::chrono::steady_clock::now() < deadline);
-    double shown = run->elapsed_ms();
-    std::string where;
-    EXPECT_EQ(count_differences(shot, want, &where), 0) << where;
-    std::printf("[ figure ] start to window mapped: %.0f ms; start to first full picture: %.0f ms\n", mapped, shown);
-    xvfb_->key(window, "a");
-    EXPECT_TRUE(run->wait_exit(5000).has_value());
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        RgbImage want = snapshot_colours(expected, scale);
+        blank_square(want, 320 * scale, 240 * scale, 24 * scale);
+        TempDir dir;
+        auto run = start(dir, "", "", {{"ENCONTRO_SCALE", std::to_string(scale)}});
+        unsigned long window = xvfb_->find_window("encontro", kWindowTimeoutMs);
+        ASSERT_NE(window, 0u) << run->err();
+        double mapped = run->elapsed_ms();
+        RgbImage shot;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowTimeoutMs);
+        do {
+            shot = xvfb_->screenshot(window);
+            if (shot.ok()) blank_square(shot, 320 * scale, 240 * scale, 24 * scale);
+            if (count_differences(shot, want) == 0) break;
+        } while (std::chrono::steady_clock::now() < deadline);
+        double shown = run->elapsed_ms();
+        std::string where;
+        EXPECT_EQ(count_differences(shot, want, &where), 0) << where;
+        std::printf("[ figure ] scale %d: start to window mapped: %.0f ms; start to first full picture: %.0f ms\n",
+                    scale, mapped, shown);
+        xvfb_->key(window, "a");
+        EXPECT_TRUE(run->wait_exit(5000).has_value());
+    }
 }
 
 }  // namespace
