@@ -113,6 +113,10 @@ TEST_F(ExploreWindowRun, AClickShowsTheMarker) {
     ASSERT_NE(window, 0u) << run->err();
     const WindowGeometry g = xvfb_->geometry(window);
     xvfb_->move_pointer(g.x + 65, g.y + 130);
+    // The press must come once the loop runs (the driver's reset before it
+    // forgets the buttons): wait for the panel that the loop draws.
+    const RgbImage texts = with_pointer(headless_picture("move 65 130\n"), crosshair_cursor, 8, 8, 65, 130);
+    wait_for_picture(window, texts);
     // The button is held long enough for the loop to see it down.
     xvfb_->run("xdotool mousedown 1");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
