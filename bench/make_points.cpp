@@ -29,9 +29,10 @@ long write_line_of_u(std::FILE* out, double u, long wanted) {
         const double g_hi = gap(u, hi);
         if ((g_lo < 0) != (g_hi < 0)) {
             double a = lo, b = hi;
-            for (int k = 0; k < 60; ++k) {
+            const bool a_below = g_lo < 0;
+            for (int k = 0; k < 44; ++k) {
                 const double mid = (a + b) / 2;
-                if ((gap(u, a) < 0) != (gap(u, mid) < 0)) b = mid;
+                if ((gap(u, mid) < 0) != a_below) b = mid;
                 else a = mid;
             }
             const double x = surface_f_x(u, a), y = surface_f_y(u, a), z = surface_f_z(u, a);

@@ -88,26 +88,6 @@ int16_t check_intersection_point(double x, double y, double z, double uF, double
     return check_against_surfaces(x, y, z, surface_f_point(uF, vF), uG, vG);
 }
 
-int scan_point_line(const char* line, IntersectionPoint& point) {
-    float* const fields[7] = {&point.x, &point.y, &point.z, &point.uF, &point.vF, &point.uG, &point.vG};
-    constexpr int kGroupSize[3] = {3, 2, 2};
-    const char* p = line;
-    int done = 0;
-    for (int group = 0; group < 3; ++group) {
-        // The format has no blank before its first "(", and one before the others.
-        const int opened = scan_literal(p, '(', group > 0);
-        if (opened != kFieldConverted) return opened == kFieldInputEnd && done == 0 ? -1 : done;
-        for (int i = 0; i < kGroupSize[group]; ++i) {
-            const int got = scan_float_field(p, *fields[done]);
-            if (got != kFieldConverted) return got == kFieldInputEnd && done == 0 ? -1 : done;
-            ++done;
-        }
-        if (*p != ')') return done;
-        ++p;
-    }
-    return done;
-}
-
 void plot_intersection_points(FILE* file, const char* file_name) {
     // The reader lives only while the stage runs (64 KiB of stack).
     LineReader reader;

@@ -1,14 +1,23 @@
 // The "%f" field scanner: finds the extent of a real the way the standard
-// scanner consumes it, then converts that text once, straight to float.
+// scanner consumes it, then converts that text once, straight to float; and the
+// data line scanner of the intersection point file built on it.
 #include "datafiles/line_scanner.h"
 
+#include "datafiles/intersection_points.h"
+
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
 namespace {
 
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Every integer up to 2^24 is exact in a float.
+constexpr uint64_t kExactFloatInteger = 1ull << 24;
+// 10^0 to 10^10, each exact in a float.
+constexpr float kPowersOfTen[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
 // True when the real written in [begin, end) (digits with at most one '.')
 // times ten to the power exponent is at least 1 in magnitude. Used only to tell
@@ -29,16 +38,17 @@ bool magnitude_at_least_one(const char* begin, const char* end, long exponent) {
 
 }  // namespace
 
-int scan_float_field(const char*& p, float& out) {
+namespace {
+
+// One "%f" (see scan_float_field), kept in this file so that the line scanner
+// below has it inline.
+inline int scan_float(const char*& p, float& out) {
     skip_scan_space(p);
     if (*p == '\0') return kFieldInputEnd;
 
     const char* q = p;
-    bool negative = false;
-    if (*q == '+' || *q == '-') {
-        negative = *q == '-';
-        ++q;
-    }
+    const bool negative = *q == '-';
+    q += negative || *q == '+';
     // NOTE: the standard scanner of this platform also reads hexadecimal reals
     // ("0x1p3"); this system never did, so a field that starts so does not convert.
     if (q[0] == '0' && (q[1] == 'x' || q[1] == 'X')) {
@@ -46,15 +56,17 @@ int scan_float_field(const char*& p, float& out) {
         return kFieldMismatch;
     }
 
+    // The digits are also gathered into an integer; it is used only when there
+    // are at most 19 of them, so it cannot overflow then.
+    uint64_t digits = 0;
     const char* mantissa = q;
-    const char* first_int_digit = q;
-    while (is_digit(*q)) ++q;
-    long int_digits = q - first_int_digit;
+    for (; is_digit(*q); ++q) digits = digits * 10 + static_cast<uint64_t>(*q - '0');
+    const long int_digits = q - mantissa;
     long frac_digits = 0;
     if (*q == '.') {
         ++q;
         const char* first_frac_digit = q;
-        while (is_digit(*q)) ++q;
+        for (; is_digit(*q); ++q) digits = digits * 10 + static_cast<uint64_t>(*q - '0');
         frac_digits = q - first_frac_digit;
     }
     if (int_digits + frac_digits == 0) {
@@ -85,6 +97,18 @@ int scan_float_field(const char*& p, float& out) {
     }
     p = q;
 
+    // NOTE: when the digits form an integer w of at most 2^24 and the power of
+    // ten is within 10 either way, both w and the power are exact floats and one
+    // IEEE multiplication or division rounds the exact value once: the correctly
+    // rounded result, the same as the full conversion's, found much faster.
+    const long power = (number_end == mantissa_end ? 0 : exponent) - frac_digits;
+    if (int_digits + frac_digits <= 19 && digits <= kExactFloatInteger && power >= -10 && power <= 10) {
+        const float w = static_cast<float>(static_cast<int32_t>(digits));
+        const float value = power < 0 ? w / kPowersOfTen[-power] : w * kPowersOfTen[power];
+        out = negative ? -value : value;
+        return kFieldConverted;
+    }
+
     float value = 0.0f;
     // from_chars takes a leading '-' but no '+'.
     const char* text = negative ? mantissa - 1 : mantissa;
@@ -100,3 +124,28 @@ int scan_float_field(const char*& p, float& out) {
     out = value;
     return kFieldConverted;
 }
+
+}  // namespace
+
+int scan_float_field(const char*& p, float& out) { return scan_float(p, out); }
+
+int scan_point_line(const char* line, IntersectionPoint& point) {
+    float* const fields[7] = {&point.x, &point.y, &point.z, &point.uF, &point.vF, &point.uG, &point.vG};
+    constexpr int kGroupSize[3] = {3, 2, 2};
+    const char* p = line;
+    int done = 0;
+    for (int group = 0; group < 3; ++group) {
+        // The format has no blank before its first "(", and one before the others.
+        const int opened = scan_literal(p, '(', group > 0);
+        if (opened != kFieldConverted) return opened == kFieldInputEnd && done == 0 ? -1 : done;
+        for (int i = 0; i < kGroupSize[group]; ++i) {
+            const int got = scan_float(p, *fields[done]);
+            if (got != kFieldConverted) return got == kFieldInputEnd && done == 0 ? -1 : done;
+            ++done;
+        }
+        if (*p != ')') return done;
+        ++p;
+    }
+    return done;
+}
+

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "datafiles/line_scanner.h"
 #include "driver/settings.h"
 
 namespace {
@@ -14,19 +15,11 @@ namespace {
 constexpr int kLineBufferSize = 100;  // one read takes at most 99 characters
 constexpr int kCodeWidth = kCellCodeSize - 1;
 
-// White space as the standard scanner sees it in the "C" locale.
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-const char* skip_space(const char* p) {
-    while (is_space(*p)) ++p;
-    return p;
-}
 
 // Copies one word of at most kCodeWidth characters from p (which is not at
 // white space or the end) into code, terminated; returns where reading stopped.
@@ -34,7 +27,7 @@ const char* skip_space(const char* p) {
 // for the next field, as "%49s" does; a code buffer is never overrun.
 const char* take_word(const char* p, char* code) {
     int n = 0;
-    while (n < kCodeWidth && *p != '\0' && !is_space(*p)) code[n++] = *p++;
+    while (n < kCodeWidth && *p != '\0' && !is_scan_space(*p)) code[n++] = *p++;
     code[n] = '\0';
     return p;
 }
@@ -51,8 +44,10 @@ const char* match_letters(const char* p, const char* word) {
 // does: it takes the longest run of characters that may still begin a number
 // (sign; "nan"; "inf" or "infinity"; hexadecimal "0x" digits, point and "p"
 // exponent; decimal digits, point and "e" exponent), then converts that run
-// with strtof and fails when nothing of it converts. Returns 1 and stores the
-// value on success, 0 on failure.
+// with strtof. It fails when the run is only a sign, or only a sign and "0x",
+// or when nothing of it converts. Returns 1 and stores the value on success,
+// 0 on failure. The real is not used, but the count of fields it gives is the
+// standard scanner's on every input, hexadecimal reals and infinities included.
 int16_t scan_real(const char* p, float* value) {
     const char* start = p;
     bool got_sign = false;
@@ -121,15 +116,17 @@ int16_t scan_real(const char* p, float* value) {
 }  // namespace
 
 int16_t scan_code_line(const char* line, char* code_f, char* code_g, float* size) {
-    const char* p = skip_space(line);
+    const char* p = line;
+    skip_scan_space(p);
     if (*p == '\0') return -1;
     p = take_word(p, code_f);
-    p = skip_space(p);
+    skip_scan_space(p);
     if (*p == '\0') return 1;
     p = take_word(p, code_g);
-    p = skip_space(p);
+    skip_scan_space(p);
     if (*p != '[') return 2;
-    p = skip_space(p + 1);
+    ++p;
+    skip_scan_space(p);
     if (*p == '\0') return 2;
     return static_cast<int16_t>(2 + scan_real(p, size));
 }

@@ -1,13 +1,13 @@
 // The program's run: command line, file names, and the stages in their order.
 #pragma once
 
-// Exit statuses of the run's own ends. Ends forced by the platform layer
-// (window closed while drawing, bad input script, snapshot not written) keep
-// the status that the platform gives them.
+// Exit statuses of the run's own ends, after the BSD sysexits convention, so
+// that they differ from the platform layer's ends (0 window closed while
+// drawing, 1 snapshot not written, 2 bad input script), which keep their own.
 constexpr int kExitDone = 0;          // the run went through to the end
-constexpr int kExitNoDataFile = 1;    // the data file could not be opened
-constexpr int kExitUsage = 2;         // no data file named: usage text printed
-constexpr int kExitNoGraphics = 3;    // graphics could not be started
+constexpr int kExitUsage = 64;        // no data file named: usage text printed (EX_USAGE)
+constexpr int kExitNoDataFile = 66;   // the data file could not be opened (EX_NOINPUT)
+constexpr int kExitNoGraphics = 69;   // graphics could not be started (EX_UNAVAILABLE)
 
 // Runs the program once; returns its exit status.
 int run_program(int argc, char** argv);

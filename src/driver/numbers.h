@@ -12,6 +12,23 @@ constexpr int16_t wrap16(long long value) {
 // Truncates toward zero and keeps the low 16 bits. NaN, infinities and values
 // whose truncation does not fit in 64 bits give -32768, which lies off every screen.
 inline int16_t truncate_to_int(long double value) {
+    // NOTE: truncating a long double directly switches the x87 rounding mode,
+    // which is slow. For |value| below 2^53 the nearest double d has the same
+    // truncation unless d is itself an integer (an integer strictly between
+    // value and d would be a nearer double); then value may lie just inside d,
+    // and one comparison in long double settles it. The result is exact.
+    const double nearest = static_cast<double>(value);
+    if (nearest > -9007199254740992.0 && nearest < 9007199254740992.0) {
+        long long whole = static_cast<long long>(nearest);
+        if (static_cast<double>(whole) == nearest) {
+            if (value >= 0) {
+                if (value < nearest) --whole;
+            } else if (value > nearest) {
+                ++whole;
+            }
+        }
+        return wrap16(whole);
+    }
     const long double whole = std::trunc(value);
     if (!(whole >= -9223372036854775808.0L && whole < 9223372036854775808.0L)) return INT16_MIN;
     return wrap16(static_cast<long long>(whole));

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/backend.h"
+#include "platform/input_script.h"
 
 namespace platform {
 
@@ -11,10 +12,16 @@ namespace {
 
 class HeadlessBackend final : public Backend {
 public:
+    explicit HeadlessBackend(std::unique_ptr<InputScript> script) : script_(std::move(script)) {}
     bool open(int, int) override { return true; }
     void present(const Frame&) override {}
-    // Without a script there is no mouse and every wait for a key ends at once.
+    // One command of the script; without a script there is no mouse and
+    // every wait for a key ends at once.
     void pump(int, EventSink sink) override {
+        if (script_) {
+            script_->step(sink);
+            return;
+        }
         Event key;
         key.type = Event::Type::key;
         key.key = ' ';
@@ -26,17 +33,21 @@ public:
         return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
     }
     void sleep(unsigned) override {}
-    int mouse_buttons() const override { return 0; }
+    int mouse_buttons() const override { return script_ ? script_->buttons() : 0; }
     void close() override {}
 
 private:
+    std::unique_ptr<InputScript> script_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> make_headless_backend(const char* /*input_script*/) {
-    return std::make_unique<HeadlessBackend>();
+// An empty file name counts as none.
+std::unique_ptr<Backend> make_headless_backend(const char* input_script) {
+    std::unique_ptr<InputScript> script;
+    if (input_script != nullptr && *input_script != '\0') script = load_input_script(input_script);
+    return std::make_unique<HeadlessBackend>(std::move(script));
 }
 
 }  // namespace platform

@@ -42,15 +42,18 @@ constexpr ControlKey kControlKeys[] = {
     {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27}, {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},
 };
 
-// Reads ENCONTRO_SCALE: a whole number >= 1, or 0 when unset or not such a number.
-// NOTE: an invalid value is ignored and the automatic factor is used, so a
-// typo never keeps the window from opening.
+constexpr int kMaxScale = 16;  // 640 x 16 = 10240 pixels, well within what X11 and others allow
+
+// Reads ENCONTRO_SCALE: a whole number from 1 to kMaxScale, or 0 when unset or
+// not such a number.
+// NOTE: an invalid value (also one above kMaxScale) is ignored and the
+// automatic factor is used, so a typo never keeps the window from opening.
 int scale_from_environment() {
     const char* text = std::getenv("ENCONTRO_SCALE");
     if (!text || !*text) return 0;
     char* end = nullptr;
     long value = std::strtol(text, &end, 10);
-    if (*end != '\0' || value < 1 || value > 64) return 0;
+    if (*end != '\0' || value < 1 || value > kMaxScale) return 0;
     return static_cast<int>(value);
 }
 
@@ -62,6 +65,18 @@ int automatic_scale(int width, int height) {
     int scale = 1;
     while (width * (scale + 1) <= usable.w && height * (scale + 1) <= usable.h) ++scale;
     return scale;
+}
+
+// False when SDL found no real display and fell back on a driver that shows
+// nothing (SDL does so by itself when no X11 or Wayland display answers).
+// NOTE: a window that no one can see would wait for a key forever, so that
+// counts as no display, unless SDL_VIDEODRIVER asked for such a driver.
+bool visible_driver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return !invisible || (asked && *asked);
 }
 
 // The first character of a UTF-8 text: its code when it lies in 1-255, else '?',
@@ -81,7 +96,7 @@ public:
     ~WindowBackend() override { close(); }
 
     bool open(int width, int height) override {
-        if (window_) return false;
+        if (window_ || width <= 0 || height <= 0) return false;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
         // NOTE: the software renderer is enough for a 640 x 480 picture and
         // starts without loading a GL driver (tens of milliseconds); the
@@ -90,6 +105,10 @@ public:
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+        if (!visible_driver()) {
+            SDL_Quit();
+            return false;
+        }
         width_ = width;
         height_ = height;
         int scale = scale_from_environment();

@@ -6,6 +6,7 @@
 // most two in a run).
 #include "scene/domain_window.h"
 
+#include <cmath>
 #include <limits>
 
 #include "driver/numbers.h"
@@ -23,8 +24,8 @@ int16_t captions_drawn = 0;
 // n / d, or NaN when d is zero.
 // NOTE: a range with min == max leaves nothing to divide by. IEEE division
 // would give an infinity or NaN there; we give NaN outright, so the result
-// does not rest on division by zero. truncate_to_int turns it into -32768,
-// a position off every screen, so such a point or zero line is not seen.
+// does not rest on division by zero. In the mapping truncate_to_int turns it
+// into -32768, a position off every screen, so such a point is not seen.
 long double quotient(long double n, long double d) {
     if (d == 0) return std::numeric_limits<long double>::quiet_NaN();
     return n / d;
@@ -57,15 +58,22 @@ void prepare_caption(char* text) {
 }
 
 // Frame colour: both zero lines, then the frame.
+// NOTE: when a range is empty or not finite, the position of its zero line is
+// not a number. Such a zero line is not drawn: its -32768 added to the box edge
+// would wrap onto the screen for a box whose edge lies near -32768.
 void draw_frame(const DomainBox& box, const DomainRange& range) {
     const long double width = box_width(box);
     const long double height = box_height(box);
-    const int16_t y0 = wrap16(box.b + truncate_to_int(quotient(height * range.vmax,
-                                                               static_cast<long double>(range.vmax) - range.vmin)));
-    const int16_t x0 = wrap16(box.a + truncate_to_int(quotient(width * range.umin,
-                                                               static_cast<long double>(range.umin) - range.umax)));
-    gfx::line(box.a, y0, box.c, y0);
-    gfx::line(x0, box.b, x0, box.d);
+    const long double row = quotient(height * range.vmax, static_cast<long double>(range.vmax) - range.vmin);
+    const long double column = quotient(width * range.umin, static_cast<long double>(range.umin) - range.umax);
+    if (std::isfinite(row)) {
+        const int16_t y0 = wrap16(box.b + truncate_to_int(row));
+        gfx::line(box.a, y0, box.c, y0);
+    }
+    if (std::isfinite(column)) {
+        const int16_t x0 = wrap16(box.a + truncate_to_int(column));
+        gfx::line(x0, box.b, x0, box.d);
+    }
     gfx::rectangle(box.a, box.b, box.c, box.d);
 }
 

@@ -391,3 +391,19 @@ TEST_F(ConfigReader, RealValuesReadExactlyTheNumberForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped example configuration means what its comments say: the built-in
+// values, with the axes and the subdivision marks switched on.
+TEST_F(ConfigReader, ExampleConfigurationFileSetsWhatItDescribes) {
+    ASSERT_EQ(read_config_file(ENCONTRO_SOURCE_DIR "/examples/encontro.cfg"), 1);
+    Settings expected{};
+    expected.eixos = 1;
+    expected.x_subdiv = 1;
+    set_text(expected.mens_dom_f, "Dominio_de_F\n");
+    set_text(expected.mens_dom_g, "Dominio_de_G\n");
+    EXPECT_EQ(dump(settings), dump(expected));
+}
+
+}  // namespace

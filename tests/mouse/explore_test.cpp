@@ -44,7 +44,7 @@ TEST(PixelToDomain, InvertsTheWindowMappingWithoutRounding) {
         {65, 130, f, wide, -1.5, -2.25, "a pixel inside"},
         {95, 130, f, wide, 1.5, -2.25, "another"},
         {4, 161, f, wide, -7.6, -3.8, "outside the box gives values outside the range"},
-        {80, 85, {155, 160, 5, 10}, wide, -15, 11.25, "a box with its corners swapped"},
+        {5, 10, {155, 160, 5, 10}, wide, 7.5, -3.75, "a box with its corners swapped: umax on the left"},
         {80, 85, f, {2, 2, -1, -1}, 2, -1, "an empty range gives its one value"},
     };
     for (const MappingCase& c : cases) {
@@ -330,9 +330,10 @@ TEST_F(ExploreLoop, BoxWithoutWidthOrHeightNeitherRedrawsForeverNorDrawsOffTheMa
                 // The texts run past a narrow panel (20 characters of 8 columns).
                 const bool in_panel_f = x >= 5 && x <= 5 + 159 && y >= top && y <= bottom;
                 const bool in_panel_g = x >= 5 && x <= 165 && y >= 410 && y <= 435;
-                if (!in_panel_f && !in_panel_g)
+                if (!in_panel_f && !in_panel_g) {
                     ASSERT_EQ(after[static_cast<size_t>(y * 640 + x)], before[static_cast<size_t>(y * 640 + x)])
                         << c.parameters << " at " << x << "," << y;
+                }
             }
         // The first line shows umin (vmax) on the one column (row).
         const std::vector<unsigned> first_line = region(5, top, 165, top + 7);
@@ -394,8 +395,9 @@ TEST_F(ExploreLoop, PanelsPartlyOffTheScreenChangeNothingOutsideThem) {
             for (int x = 0; x < 640; ++x) {
                 const size_t i = static_cast<size_t>(y * 640 + x);
                 if (after[i] != before[i]) ++changed;
-                if (x < c.a || x > right || y < top || y > bottom)
+                if (x < c.a || x > right || y < top || y > bottom) {
                     ASSERT_EQ(after[i], before[i]) << "box " << c.a << "," << c.d << " pixel " << x << "," << y;
+                }
             }
         EXPECT_GT(changed, 0u) << "box " << c.a << "," << c.d;
     }

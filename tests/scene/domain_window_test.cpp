@@ -225,6 +225,16 @@ TEST_F(DomainWindow, EmptyRangeShowsOnlyTheFrame) {
     EXPECT_EQ(count_colour(3), 0);
 }
 
+// With its top edge near -32768, b - 32768 would wrap onto the screen: an
+// empty v range draws no zero line at all, while u's zero line stays.
+TEST_F(DomainWindow, ZeroLineOfAnEmptyRangeIsNotDrawnEvenWhereItWouldWrap) {
+    char caption[kTextFieldSize] = "";
+    const DomainBox box = {5, -32500, 155, 300};
+    plot_in_domain_window(0, 0, box, 3, 8, DomainRange{-kPi, kPi, 2, 2}, caption);
+    for (int x = 0; x < 640; ++x) EXPECT_EQ(gfx::getpixel(x, 268), (x == 5 || x == 80 || x == 155) ? 8u : 0u) << x;
+    for (int x = 5; x <= 155; ++x) EXPECT_EQ(gfx::getpixel(x, 300), 8u) << x;
+}
+
 TEST(CaptionText, IsPreparedInPlace) {
     struct Case {
         const char* text;

@@ -90,6 +90,12 @@ protected:
         close_headless();
         settings = Settings{};
     }
+    // Ends the graphics of one scene so that draw_scene can start the next one, headless again.
+    static void next_scene() {
+        close_headless();
+        settings = Settings{};
+        setenv("ENCONTRO_VIDEO", "headless", 1);
+    }
     static std::vector<int> colours_used() {
         std::vector<int> used(16, 0);
         for (int y = 0; y <= gfx::getmaxy(); ++y)
@@ -160,8 +166,7 @@ TEST_F(Scene, WireFramesUseTheirColoursAndGCoversF) {
     std::vector<bool> g_pixels(640 * 480);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) g_pixels[static_cast<size_t>(y * 640 + x)] = gfx::getpixel(x, y) == 12;
-    close_headless();
-    settings = Settings{};
+    next_scene();
     settings.cor_graf2 = 12;
     settings.pontilhado = 0;
     settings.nuf = 0;
@@ -182,9 +187,8 @@ TEST_F(Scene, AxesLieUnderTheWireFrames) {
     std::vector<bool> axis(640 * 480);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) axis[static_cast<size_t>(y * 640 + x)] = gfx::getpixel(x, y) == 7;
-    close_headless();
+    next_scene();
     // With the wire-frames: axis pixels show only where no wire-frame covers them.
-    settings = Settings{};
     settings.eixos = 1;
     settings.cor_eixos = 7;
     settings.pontilhado = 0;
@@ -251,12 +255,12 @@ TEST_F(Axes, LengthZeroStacksTheLabelsAtTheOrigin) {
 
 TEST_F(Axes, NegativeLengthDrawsTheNegativeHalves) {
     draw_axes(-4, 8, 14);
-    // The z axis now runs down from the origin to (399, 323).
+    // The z axis now runs down from the origin to (399, 322): 239 + 83.6.
     const ViewPoint z = project_view(0, 0, -4);
     const ScreenPoint end = to_screen(z.h, z.k);
     EXPECT_EQ(end.sx, 399);
-    EXPECT_EQ(end.sy, 323);
-    for (int y = 239; y < 323; ++y) EXPECT_EQ(gfx::getpixel(399, y), 8u) << y;
+    EXPECT_EQ(end.sy, 322);
+    for (int y = 239; y <= 322; ++y) EXPECT_EQ(gfx::getpixel(399, y), 8u) << y;
     EXPECT_EQ(gfx::getpixel(399, 200), 0u);
 }
 

@@ -213,7 +213,8 @@ TEST_F(Wireframe, UnusableValuesDrawNothingAndEnd) {
         {0, 1, 5, 0, 1, -32768},     {2, 2, 5, 0, 1, 5},           {0, 1, 5, -1, -1, 5},
         {kNaN, 1, 5, 0, 1, 5},       {0, kNaN, 5, 0, 1, 5},        {0, 1, 5, kNaN, kNaN, 5},
         {-kInf, 1, 5, 0, 1, 5},      {0, kInf, 5, 0, 1, 5},        {0, 1, 5, -kInf, kInf, 5},
-        {kInf, kInf, 5, 0, 1, 5},    {-1e308, 1e308, 5, 0, 1, 5},  {0, 5e-324, 2, 0, 1, 5},
+        {kInf, kInf, 5, 0, 1, 5},    {-1.7e308, 1.7e308, 1, 0, 1, 5},  {0, 5e-324, 2, 0, 1, 5},
+        {0, 1, 5, 1.7e308, -1.7e308, 1},
     };
     for (const Case& c : cases) {
         gfx::setcolor(1);
@@ -224,6 +225,13 @@ TEST_F(Wireframe, UnusableValuesDrawNothingAndEnd) {
         EXPECT_EQ(gfx::getcolor(), 13);
     }
     EXPECT_EQ(count_colour(13), 0);
+}
+
+// The difference of a wide range is formed in extended precision, so it may
+// exceed the largest double as long as the step itself fits.
+TEST_F(Wireframe, WideRangeWithAStepThatFitsIsDrawn) {
+    draw(-1e308, 1e308, 5, 0, 1, 1);
+    EXPECT_EQ(calls.size(), 12u * 5);
 }
 
 // Far from zero a step below half the spacing of doubles is lost in the sum

@@ -207,7 +207,16 @@ void Xvfb::move_pointer(int x, int y) const {
     run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
 }
 
+void Xvfb::move_pointer_in(unsigned long window, int x, int y) const {
+    WindowGeometry g = geometry(window);
+    move_pointer(g.x + x, g.y + y);
+}
+
 void Xvfb::click(int button) const { run("xdotool click " + std::to_string(button)); }
+
+void Xvfb::button_down(int button) const { run("xdotool mousedown " + std::to_string(button)); }
+
+void Xvfb::button_up(int button) const { run("xdotool mouseup " + std::to_string(button)); }
 
 void Xvfb::key(unsigned long window, const std::string& keysym) const {
     // Without a window manager nothing gives the window the focus; keys typed
@@ -234,7 +243,7 @@ void Xvfb::close_window(unsigned long window) const {
 void Xvfb::resize_window(unsigned long window, int width, int height) const {
     Connection connection(display_);
     if (!connection.get()) return;
-    XResizeWindow(connection.get(), window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XMoveResizeWindow(connection.get(), window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(connection.get(), False);
 }
 

@@ -51,13 +51,19 @@ public:
     RgbImage screenshot(unsigned long window) const;
     // Moves the pointer to screen pixel (x, y) of the whole display.
     void move_pointer(int x, int y) const;
+    // Moves the pointer to pixel (x, y) of the window.
+    void move_pointer_in(unsigned long window, int x, int y) const;
     // Clicks button 1 (left), 2 (middle) or 3 (right) where the pointer is.
     void click(int button) const;
+    // Presses or releases a button where the pointer is (for buttons held down).
+    void button_down(int button) const;
+    void button_up(int button) const;
     // Gives the window the keyboard focus and presses a key (an X keysym name: "a", "Return", "Up").
     void key(unsigned long window, const std::string& keysym) const;
     // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
     void close_window(unsigned long window) const;
-    // Changes the window's size.
+    // Moves the window to the screen's top-left corner and changes its size
+    // (so that it stays on the screen, where screenshots can read it).
     void resize_window(unsigned long window, int width, int height) const;
 
 private:

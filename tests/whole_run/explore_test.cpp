@@ -69,7 +69,7 @@ protected:
 
     static std::vector<uint8_t> region(const Image& image, const Rect& r) {
         std::vector<uint8_t> pixels;
-        if (!image.ok()) return pixels;
+        if (!image.ok() || image.width != 640 || image.height != 480) return pixels;
         for (int y = r.top; y <= r.bottom; ++y)
             for (int x = r.left; x <= r.right; ++x) pixels.push_back(image.at(x, y));
         return pixels;
@@ -125,7 +125,7 @@ protected:
     // Pixels that differ between two snapshots, outside both panels.
     static std::set<std::pair<int, int>> differences_outside_panels(const Image& a, const Image& b) {
         std::set<std::pair<int, int>> found;
-        if (!a.ok() || !b.ok()) return found;
+        if (!a.ok() || !b.ok() || a.width != b.width || a.height != b.height) return found;
         for (int y = 0; y < a.height; ++y)
             for (int x = 0; x < a.width; ++x)
                 if (!in(kPanelF, x, y) && !in(kPanelG, x, y) && a.at(x, y) != b.at(x, y)) found.insert({x, y});
@@ -135,6 +135,7 @@ protected:
     // The marker of F(u, v) in `marked`, compared with `before`: exactly its
     // 21 pixels in colour 15 (corx3d), nothing else changed outside the panels.
     static void expect_marker_only(const Image& before, const Image& marked, double u, double v) {
+        ASSERT_TRUE(before.ok() && marked.ok());
         const auto pixels = marker_pixels(marker_centre_f(u, v));
         for (const auto& [x, y] : pixels) {
             ASSERT_TRUE(x >= 0 && x < 640 && y >= 0 && y < 480);

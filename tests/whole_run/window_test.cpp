@@ -107,14 +107,15 @@ TEST_F(WindowRun, AutomaticScaleIsTheLargestWholeFactorThatFits) {
     EXPECT_EQ(count_differences(wait_for_picture(window, want), want, &where), 0) << where;
 }
 
-// An ENCONTRO_SCALE that is not a whole number >= 1 is ignored: the automatic
+// An ENCONTRO_SCALE that is not a whole number from 1 to 16 is ignored: the automatic
 // factor (2 on this screen) applies.
 TEST_F(WindowRun, ScaleKnob) {
     const struct {
         const char* value;
         int width;
     } cases[] = {{"1", 640}, {"2", 1280}, {"3", 1920}, {"0", 1280}, {"-1", 1280},
-                 {"abc", 1280}, {"1.5", 1280}, {"", 1280}, {"2x", 1280}};
+                 {"abc", 1280}, {"1.5", 1280}, {"", 1280}, {"2x", 1280},
+                 {"17", 1280}, {"99999999999999999999", 1280}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("ENCONTRO_SCALE=") + c.value);
         TempDir dir;
@@ -232,24 +233,63 @@ TEST_F(WindowRun, WaitingForTheKeyCostsAlmostNoCpu) {
     EXPECT_TRUE(run->wait_exit(5000).has_value());
 }
 
-// Start to first full picture with the default settings and an empty data
-// file: the time until the window shows the whole headless picture.
+// Exploring the domain windows with the mouse, the idle program (polling for
+// a key in the exploration loop) also costs almost no CPU.
+TEST_F(WindowRun, IdleExplorationCostsAlmostNoCpu) {
+    TempDir dir;
+    auto run = start(dir, kData, "mouse=S\neixos=S\n");
+    unsigned long window = xvfb_->find_window("encontro", kWindowTimeoutMs);
+    ASSERT_NE(window, 0u) << run->err();
+    xvfb_->move_pointer(1919, 1079);  // out of the window: no pointer events at all
+    double percent = idle_cpu_percent(*run);
+    std::printf("[ figure ] idle CPU in the exploration loop: %.2f %% of one core\n", percent);
+    ASSERT_GE(percent, 0) << "CPU time of the program could not be read";
+    EXPECT_LT(percent, 2.0);
+    ASSERT_TRUE(run->running()) << "the exploration loop ended by itself";
+    xvfb_->key(window, "a");
+    EXPECT_TRUE(run->wait_exit(5000).has_value());
+}
+
+// Paints a square of side 2 * half around (x, y) black, so a pointer there
+// takes no part in a comparison.
+void blank_square(RgbImage& image, int x, int y, int half) {
+    for (int row = y - half; row < y + half; ++row)
+        for (int col = x - half; col < x + half; ++col)
+            if (col >= 0 && col < image.width && row >= 0 && row < image.height)
+                image.rgb[static_cast<size_t>(row) * image.width + col] = 0;
+}
+
+// Start to first full picture with the default settings (the mouse on) and an
+// empty data file: the time until the window shows the whole headless picture.
+// The pointer that the exploration loop then shows at the screen's centre is
+// left out of the comparison.
 TEST_F(WindowRun, TimeToFirstPicture) {
     Image expected = headless_snapshot("", "");
     ASSERT_TRUE(expected.ok());
-    RgbImage want = snapshot_colours(expected);
-    TempDir dir;
-    auto run = start(dir, "", "", {{"ENCONTRO_SCALE", "1"}});
-    unsigned long window = xvfb_->find_window("encontro", kWindowTimeoutMs);
-    ASSERT_NE(window, 0u) << run->err();
-    double mapped = run->elapsed_ms();
-    RgbImage shot = wait_for_picture(window, want);
-    double shown = run->elapsed_ms();
-    std::string where;
-    EXPECT_EQ(count_differences(shot, want, &where), 0) << where;
-    std::printf("[ figure ] start to window mapped: %.0f ms; start to first full picture: %.0f ms\n", mapped, shown);
-    xvfb_->key(window, "a");
-    EXPECT_TRUE(run->wait_exit(5000).has_value());
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        RgbImage want = snapshot_colours(expected, scale);
+        blank_square(want, 320 * scale, 240 * scale, 24 * scale);
+        TempDir dir;
+        auto run = start(dir, "", "", {{"ENCONTRO_SCALE", std::to_string(scale)}});
+        unsigned long window = xvfb_->find_window("encontro", kWindowTimeoutMs);
+        ASSERT_NE(window, 0u) << run->err();
+        double mapped = run->elapsed_ms();
+        RgbImage shot;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowTimeoutMs);
+        do {
+            shot = xvfb_->screenshot(window);
+            if (shot.ok()) blank_square(shot, 320 * scale, 240 * scale, 24 * scale);
+            if (count_differences(shot, want) == 0) break;
+        } while (std::chrono::steady_clock::now() < deadline);
+        double shown = run->elapsed_ms();
+        std::string where;
+        EXPECT_EQ(count_differences(shot, want, &where), 0) << where;
+        std::printf("[ figure ] scale %d: start to window mapped: %.0f ms; start to first full picture: %.0f ms\n",
+                    scale, mapped, shown);
+        xvfb_->key(window, "a");
+        EXPECT_TRUE(run->wait_exit(5000).has_value());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Times the whole program on a file of real intersection points (headless,
+# from start to written snapshot) against a bare fgets + sscanf loop over the
+# same file, alternately, and compares peak memory for a small and a large file.
+#   bench/points_vs_sscanf.sh [BUILD_DIR] [POINTS] [ROUNDS]
+# Defaults: build, 1000000 points, 5 rounds. Needs /usr/bin/time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+points=${2:-1000000}
+rounds=${3:-5}
+small=10000
+
+for program in "$build/encontro" "$build/bench/sscanf_baseline" "$build/bench/make_points"; do
+  [ -x "$program" ] || { echo "missing $program: build first (scripts/build.sh $build)" >&2; exit 1; }
+done
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 1; }
+
+data="$build/bench-data"
+mkdir -p "$data"
+big="$data/points_$points.txt"
+little="$data/points_$small.txt"
+[ -s "$big" ] || { echo "writing $points points to $big"; "$build/bench/make_points" "$points" "$big"; }
+[ -s "$little" ] || "$build/bench/make_points" "$small" "$little"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+encontro=$(realpath "$build/encontro")
+baseline=$(realpath "$build/bench/sscanf_baseline")
+big=$(realpath "$big")
+little=$(realpath "$little")
+
+# Runs the program headless in an empty directory (no configuration file: the
+# defaults), snapshot written; prints "seconds peak_kilobytes".
+run_encontro() {
+  (cd "$work" && ENCONTRO_VIDEO=headless ENCONTRO_SNAPSHOT="$work/shot.png" \
+     /usr/bin/time -f "%e %M" -o "$work/t" "$encontro" "$1" >/dev/null)
+  [ -s "$work/shot.png" ] || { echo "no snapshot written" >&2; exit 1; }
+  rm -f "$work/shot.png"
+  cat "$work/t"
+}
+run_baseline() {
+  /usr/bin/time -f "%e %M" -o "$work/t" "$baseline" "$1" >/dev/null
+  cat "$work/t"
+}
+
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+: >"$work/enc" ; : >"$work/base"
+for ((i = 1; i <= rounds; i++)); do
+  read -r e_s e_kb < <(run_encontro "$big")
+  read -r b_s b_kb < <(run_baseline "$big")
+  echo "round $i: encontro $e_s s ($e_kb KB), sscanf loop $b_s s ($b_kb KB)"
+  echo "$e_s" >>"$work/enc"
+  echo "$b_s" >>"$work/base"
+done
+enc=$(median <"$work/enc")
+base=$(median <"$work/base")
+read -r _ small_kb < <(run_encontro "$little")
+read -r _ big_kb < <(run_encontro "$big")
+echo
+echo "points: $points; median of $rounds rounds"
+echo "encontro (read, check, draw, snapshot): $enc s"
+echo "fgets + sscanf loop:                    $base s"
+awk -v e="$enc" -v b="$base" 'BEGIN {printf "ratio encontro / loop: %.3f (target: under 0.333)\n", e / b}'
+echo "peak memory: $small points $small_kb KB, $points points $big_kb KB"

@@ -1,0 +1,255 @@
+// The mouse driver's services, answered from the events a backend delivers.
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/fake_backend.h"
+#include "platform/graphics_fixture.h"
+#include "platform/mouse_driver.h"
+#include "platform/mouse_driver_internal.h"
+
+using platform::MouseButton;
+using platform_test::button_event;
+using platform_test::FakeBackend;
+using platform_test::GraphicsTest;
+using platform_test::move_event;
+
+namespace {
+
+class MouseDriverTest : public GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        fake = platform_test::install_fake_backend();
+    }
+    // Calls a service with AX = service and the other registers given.
+    static MouseRegs call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0,
+                          const uint16_t* es_dx = nullptr) {
+        MouseRegs regs;
+        regs.ax = ax;
+        regs.bx = bx;
+        regs.cx = cx;
+        regs.dx = dx;
+        regs.es_dx = es_dx;
+        mouse_interrupt(regs);
+        return regs;
+    }
+    // Delivers events through the console, as a pump would.
+    void deliver(std::vector<platform::Event> events) {
+        fake->batches.push_back(std::move(events));
+        con::kbhit();
+    }
+    static bool visible() { return platform::mouse_pointer_image().visible; }
+    FakeBackend* fake = nullptr;
+};
+
+TEST_F(MouseDriverTest, ResetAnswersTheButtonCountWhenThereIsAMouse) {
+    struct Case {
+        int buttons;
+        uint16_t ax, bx;
+    } cases[] = {{2, 0xFFFF, 2}, {3, 0xFFFF, 3}, {1, 0xFFFF, 1}, {0xFFFF, 0xFFFF, 0xFFFF}, {0, 0, 0x1234}};
+    for (const Case& c : cases) {
+        fake->buttons = c.buttons;
+        MouseRegs regs = call(0, 0x1234);
+        EXPECT_EQ(regs.ax, c.ax) << c.buttons;
+        EXPECT_EQ(regs.bx, c.bx) << c.buttons;
+    }
+}
+
+TEST_F(MouseDriverTest, ResetWithoutGraphicsFindsNoMouse) {
+    gfx::closegraph();
+    EXPECT_EQ(call(0).ax, 0);
+}
+
+TEST_F(MouseDriverTest, ResetHidesCentresAndClearsPresses) {
+    call(7, 0, 10, 20);
+    deliver({move_event(15, 15), button_event(MouseButton::left, true), button_event(MouseButton::left, false)});
+    call(1);
+    ASSERT_TRUE(visible());
+    call(0);
+    EXPECT_FALSE(visible());
+    MouseRegs pos = call(3);
+    EXPECT_EQ(pos.cx, 320);
+    EXPECT_EQ(pos.dx, 240);
+    MouseRegs press = call(5, 0);
+    EXPECT_EQ(press.bx, 0) << "reset forgets earlier presses";
+    EXPECT_EQ(press.cx, 0);
+    EXPECT_EQ(press.dx, 0);
+    // The ranges are the whole screen again.
+    deliver({move_event(639, 479)});
+    pos = call(3);
+    EXPECT_EQ(pos.cx, 639);
+    EXPECT_EQ(pos.dx, 479);
+    // And the pointer image is the default arrow with its hot spot on the tip.
+    platform::PointerImage image = platform::mouse_pointer_image();
+    EXPECT_EQ(image.hot_x, 0);
+    EXPECT_EQ(image.hot_y, 0);
+    EXPECT_EQ(image.screen_mask[0] & 0x8000, 0);
+    EXPECT_EQ(image.screen_mask[15] & 0x0001, 1) << "the arrow leaves the corner far from its tip transparent";
+    int white = 0;
+    for (uint16_t row : image.cursor_mask) white += __builtin_popcount(row);
+    EXPECT_GT(white, 20);
+}
+
+TEST_F(MouseDriverTest, HideCounterShowsOnlyAtZeroAndNeverRisesAboveIt) {
+    call(0);
+    EXPECT_FALSE(visible());  // -1 after reset
+    call(1);
+    EXPECT_TRUE(visible());
+    call(1);
+    call(1);
+    call(2);
+    EXPECT_FALSE(visible()) << "show stops at 0, so one hide hides again";
+    call(2);
+    call(1);
+    EXPECT_FALSE(visible());
+    call(1);
+    EXPECT_TRUE(visible());
+}
+
+TEST_F(MouseDriverTest, ButtonBitsAndPosition) {
+    struct Case {
+        std::vector<MouseButton> down;
+        uint16_t bits;
+    } cases[] = {{{}, 0}, {{MouseButton::left}, 1}, {{MouseButton::right}, 2}, {{MouseButton::middle}, 4},
+                 {{MouseButton::left, MouseButton::right}, 3}, {{MouseButton::right, MouseButton::middle}, 6}};
+    for (const Case& c : cases) {
+        std::vector<platform::Event> events{move_event(100, 50)};
+        for (MouseButton b : c.down) events.push_back(button_event(b, true));
+        deliver(events);
+        MouseRegs regs = call(3);
+        EXPECT_EQ(regs.bx, c.bits);
+        EXPECT_EQ(regs.cx, 100);
+        EXPECT_EQ(regs.dx, 50);
+        std::vector<platform::Event> ups;
+        for (MouseButton b : c.down) ups.push_back(button_event(b, false));
+        deliver(ups);
+        EXPECT_EQ(call(3).bx, 0);
+    }
+}
+
+TEST_F(MouseDriverTest, RangesClampThePositionAndAreSwappedWhenReversed) {
+    deliver({move_event(5, 400)});
+    call(7, 0, 200, 100);  // reversed: 100..200
+    call(8, 0, 10, 300);
+    MouseRegs regs = call(3);
+    EXPECT_EQ(regs.cx, 100) << "setting a range moves the pointer into it";
+    EXPECT_EQ(regs.dx, 300);
+    deliver({move_event(639, 0)});
+    regs = call(3);
+    EXPECT_EQ(regs.cx, 200);
+    EXPECT_EQ(regs.dx, 10);
+    deliver({move_event(150, 150)});
+    regs = call(3);
+    EXPECT_EQ(regs.cx, 150);
+    EXPECT_EQ(regs.dx, 150);
+    // Ranges that reach past the screen still keep the pointer on it.
+    call(7, 0, static_cast<uint16_t>(-1000), 2000);
+    call(8, 0, static_cast<uint16_t>(-32768), 32767);
+    deliver({move_event(-500, 5000)});
+    regs = call(3);
+    EXPECT_EQ(regs.cx, 0);
+    EXPECT_EQ(regs.dx, 479);
+}
+
+TEST_F(MouseDriverTest, PressInfoCountsPressesAndKeepsWhereTheLastWas) {
+    MouseRegs none = call(5, 0);
+    EXPECT_EQ(none.ax, 0);
+    EXPECT_EQ(none.bx, 0);
+    EXPECT_EQ(none.cx, 0) << "before any press the position is (0, 0)";
+    EXPECT_EQ(none.dx, 0);
+    deliver({move_event(10, 20), button_event(MouseButton::left, true), button_event(MouseButton::left, false),
+             move_event(30, 40), button_event(MouseButton::left, true), button_event(MouseButton::left, false),
+             move_event(300, 200)});
+    MouseRegs left = call(5, 0);
+    EXPECT_EQ(left.ax, 0) << "a complete click leaves no button down";
+    EXPECT_EQ(left.bx, 2);
+    EXPECT_EQ(left.cx, 30);
+    EXPECT_EQ(left.dx, 40);
+    left = call(5, 0);
+    EXPECT_EQ(left.bx, 0) << "the count starts again after each call";
+    EXPECT_EQ(left.cx, 30);
+    // Only the right button held: some button is down, the left press stays where it was.
+    deliver({move_event(50, 60), button_event(MouseButton::right, true), move_event(70, 80)});
+    left = call(5, 0);
+    EXPECT_EQ(left.ax, 2);
+    EXPECT_EQ(left.bx, 0);
+    EXPECT_EQ(left.cx, 30);
+    EXPECT_EQ(left.dx, 40);
+    MouseRegs right = call(5, 1);
+    EXPECT_EQ(right.bx, 1);
+    EXPECT_EQ(right.cx, 50);
+    EXPECT_EQ(right.dx, 60);
+    // A held button pressed "again" without a release is one press.
+    deliver({button_event(MouseButton::middle, true), button_event(MouseButton::middle, true)});
+    EXPECT_EQ(call(5, 2).bx, 1);
+    // A button the driver does not have.
+    MouseRegs other = call(5, 9);
+    EXPECT_EQ(other.ax, 6);
+    EXPECT_EQ(other.bx, 0);
+    EXPECT_EQ(other.cx, 0);
+}
+
+TEST_F(MouseDriverTest, SetCursorInstallsTheMaskAndHotSpot) {
+    uint16_t mask[32];
+    for (int i = 0; i < 32; ++i) mask[i] = static_cast<uint16_t>(0x1111 * (i % 7) + i);
+    call(9, 7, 3, 0, mask);
+    platform::PointerImage image = platform::mouse_pointer_image();
+    EXPECT_EQ(image.hot_x, 7);
+    EXPECT_EQ(image.hot_y, 3);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(image.screen_mask[i], mask[i]) << i;
+        EXPECT_EQ(image.cursor_mask[i], mask[16 + i]) << i;
+    }
+    call(9, 1, 1, 0, nullptr);  // no image: nothing changes
+    image = platform::mouse_pointer_image();
+    EXPECT_EQ(image.hot_x, 7);
+    EXPECT_EQ(image.screen_mask[5], mask[5]);
+    // Reset brings the arrow back.
+    call(0);
+    EXPECT_EQ(platform::mouse_pointer_image().hot_x, 0);
+}
+
+TEST_F(MouseDriverTest, UnknownServicesLeaveTheRegisters) {
+    MouseRegs regs = call(4, 11, 22, 33);
+    EXPECT_EQ(regs.ax, 4);
+    EXPECT_EQ(regs.bx, 11);
+    EXPECT_EQ(regs.cx, 22);
+    EXPECT_EQ(regs.dx, 33);
+}
+
+TEST_F(MouseDriverTest, PointerChangesReachThePresentedFrame) {
+    call(1);
+    con::kbhit();
+    size_t presents = fake->presents.size();
+    uint16_t mask[32] = {};
+    call(9, 2, 2, 0, mask);
+    con::kbhit();
+    EXPECT_EQ(fake->presents.size(), presents + 1);
+    EXPECT_EQ(fake->presents.back().pointer.hot_x, 2);
+    call(2);
+    con::kbhit();
+    EXPECT_EQ(fake->presents.size(), presents + 2);
+    EXPECT_FALSE(fake->presents.back().pointer.visible);
+    // The pointer is never in the framebuffer.
+    for (uint8_t p : platform_test::framebuffer()) ASSERT_EQ(p, 0);
+}
+
+int handler_calls = 0;
+void counting_handler(MouseRegs& regs) {
+    ++handler_calls;
+    regs.ax = 0xFFFF;
+    regs.bx = 7;
+}
+
+TEST_F(MouseDriverTest, HandlerSeamReplacesTheDriverUntilRestored) {
+    set_mouse_interrupt_handler(counting_handler);
+    MouseRegs regs = call(0);
+    EXPECT_EQ(handler_calls, 1);
+    EXPECT_EQ(regs.bx, 7);
+    set_mouse_interrupt_handler(nullptr);
+    fake->buttons = 3;
+    EXPECT_EQ(call(0).bx, 3);
+    EXPECT_EQ(handler_calls, 1);
+}
+
+}  // namespace

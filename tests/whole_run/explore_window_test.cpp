@@ -1,0 +1,127 @@
+// The exploration loop in a real window on a virtual X display (Xvfb): the
+// pointer moved into F's window shows the panel texts and the ring-and-cross
+// pointer image; a click shows the marker. The window must show what the
+// headless run of the same input shows, plus the pointer image.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "mouse/explore.h"
+#include "support/run_program.h"
+#include "support/xvfb.h"
+
+using namespace testing_support;
+
+namespace {
+
+const char* const kConfig = "uminf=-7.5\numaxf=7.5\nvminf=-3.75\nvmaxf=3.75\n";
+constexpr int kWindowTimeoutMs = 10000;
+
+class ExploreWindowRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+#if !ENCONTRO_TEST_WINDOW
+        GTEST_SKIP() << "built without the window backend";
+#endif
+        if (!Xvfb::available()) GTEST_SKIP() << "Xvfb or xdotool not installed";
+        xvfb_ = std::make_unique<Xvfb>(1280, 1024, 24);
+        ASSERT_TRUE(xvfb_->ok()) << "Xvfb did not start";
+    }
+
+    std::unique_ptr<BackgroundRun> start(const TempDir& dir) {
+        dir.write("dados.txt", "");
+        dir.write("encontro.cfg", kConfig);
+        RunOptions options;
+        options.args = {"dados.txt"};
+        options.cwd = dir.path();
+        options.env = {{"ENCONTRO_VIDEO", "window"}, {"ENCONTRO_SCALE", "1"}};
+        return std::make_unique<BackgroundRun>(options, xvfb_->display());
+    }
+
+    // The final picture of a headless run of the same program with this input script.
+    static RgbImage headless_picture(const std::string& script) {
+        TempDir dir;
+        dir.write("input.txt", script);
+        SceneRun run = run_scene(dir, "", kConfig, {{"ENCONTRO_INPUT", dir.file("input.txt")}});
+        EXPECT_EQ(run.result.exit_status, 0) << run.result.err;
+        EXPECT_TRUE(run.image.ok()) << "no headless snapshot";
+        return snapshot_colours(run.image);
+    }
+
+    // The picture with the pointer image drawn over it at (x, y): cursor-mask
+    // bits in white, screen-mask bits keeping the picture.
+    static RgbImage with_pointer(RgbImage picture, const CursorMask& mask, int hot_x, int hot_y, int x, int y) {
+        for (int row = 0; row < 16; ++row)
+            for (int column = 0; column < 16; ++column) {
+                const int px = x - hot_x + column, py = y - hot_y + row;
+                if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) continue;
+                const uint32_t bit = 0x8000u >> column;
+                uint32_t& pixel = picture.rgb[static_cast<size_t>(py) * picture.width + px];
+                if (!(mask.screen[row] & bit)) pixel = 0;
+                if (mask.cursor[row] & bit) pixel ^= 0xFFFFFF;
+            }
+        return picture;
+    }
+
+    RgbImage wait_for_picture(unsigned long window, const RgbImage& expected) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowTimeoutMs);
+        RgbImage shot;
+        do {
+            shot = xvfb_->screenshot(window);
+            if (count_differences(shot, expected) == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return shot;
+    }
+
+    std::unique_ptr<Xvfb> xvfb_;
+};
+
+TEST_F(ExploreWindowRun, PointerInFShowsThePanelAndTheRingAndCross) {
+    const RgbImage texts = headless_picture("move 65 130\n");
+    ASSERT_TRUE(texts.ok());
+    TempDir dir;
+    auto run = start(dir);
+    unsigned long window = xvfb_->find_window("encontro", kWindowTimeoutMs);
+    ASSERT_NE(window, 0u) << run->err();
+    const WindowGeometry g = xvfb_->geometry(window);
+    ASSERT_EQ(g.width, 640);
+    xvfb_->move_pointer(g.x + 65, g.y + 130);
+    const RgbImage want = with_pointer(texts, crosshair_cursor, 8, 8, 65, 130);
+    std::string where;
+    EXPECT_EQ(count_differences(wait_for_picture(window, want), want, &where), 0) << where;
+
+    // Out of both windows: the panels empty again and the arrow image.
+    const RgbImage empty = headless_picture("move 400 300\n");
+    xvfb_->move_pointer(g.x + 400, g.y + 300);
+    const RgbImage want_out = with_pointer(empty, arrow_cursor, 2, 2, 400, 300);
+    EXPECT_EQ(count_differences(wait_for_picture(window, want_out), want_out, &where), 0) << where;
+
+    xvfb_->key(window, "a");
+    EXPECT_TRUE(run->wait_exit(5000).has_value());
+}
+
+TEST_F(ExploreWindowRun, AClickShowsTheMarker) {
+    const RgbImage marked = headless_picture("move 65 130\ndown left\nup left\n");
+    ASSERT_TRUE(marked.ok());
+    TempDir dir;
+    auto run = start(dir);
+    unsigned long window = xvfb_->find_window("encontro", kWindowTimeoutMs);
+    ASSERT_NE(window, 0u) << run->err();
+    const WindowGeometry g = xvfb_->geometry(window);
+    xvfb_->move_pointer(g.x + 65, g.y + 130);
+    // The button is held long enough for the loop to see it down.
+    xvfb_->run("xdotool mousedown 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    xvfb_->run("xdotool mouseup 1");
+    const RgbImage want = with_pointer(marked, crosshair_cursor, 8, 8, 65, 130);
+    std::string where;
+    EXPECT_EQ(count_differences(wait_for_picture(window, want), want, &where), 0) << where;
+    xvfb_->key(window, "a");
+    EXPECT_TRUE(run->wait_exit(5000).has_value());
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+// make_sample_data: writes sample input for encontro from the program's own
+// surface functions.
+//
+// The intersection point file lists true points of the curve where F meets G.
+// For each sampled u of F's default domain, the roots in v of
+//     h(v) = z_F(u, v) - (x_F(u, v)^2 - y_F(u, v)^2) / 15
+// are found by bracketing on a fine grid and bisection; each root is a point
+// of F that lies on the saddle G, written as "(x y z) (uF vF) (uG vG)" with
+// (uG, vG) = (x, y), after the header "(ponto inter)  (uF vF)  (uG vG)".
+//
+// The subdivision file lists pairs of quadtree cells, one of F's default
+// domain and one of G's, that may meet: starting from the two whole domains,
+// every pair of cells that may meet is split into its 4 x 4 pairs of
+// quarters, down to a fixed depth. A pair may meet when, on a grid of F's
+// points over F's cell, some point lies within one grid step of G's cell in
+// x and y, and the heights over the saddle of such points reach zero give or
+// take the largest height step between neighbouring grid points. Each pair is
+// written as "CODE_F CODE_G [SIZE]", the codes made of quadrant digits (1 top
+// left, 2 top right, 3 bottom left, 4 bottom right) and SIZE the side of both
+// cells as a fraction of their domain's side.
+//
+// Every point is read back as the program reads it (single precision) and
+// checked with the program's own check; a point that fails is not written.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+#include <string>
+
+#include "datafiles/intersection_points.h"
+#include "geometry/surfaces.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr int kRootGrid = 1440;     // grid steps in v when bracketing roots
+constexpr int kBisections = 80;     // bisection steps for one root
+constexpr int kCellSamples = 33;    // grid points per side of one of F's cells
+
+struct Options {
+    long points = 4000;             // samples of u
+    int depth = 5;                  // levels of the quadtree
+    const char* data_file = "dados.txt";
+    const char* subdiv_file = "subdiv.txt";
+};
+
+struct Range {
+    double umin, umax, vmin, vmax;
+};
+
+const Range kDomainF{-kPi, kPi, -kPi, kPi};
+const Range kDomainG{-6, 6, -6, 6};
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: make_sample_data [--points N] [--depth D] [--data FILE] [--subdiv FILE]\n"
+                 "  --points N     samples of u over F's domain, each giving the roots in v (default 4000)\n"
+                 "  --depth D      quadtree levels of the subdivision file, 1 to 12 (default 5)\n"
+                 "  --data FILE    intersection point file to write (default dados.txt)\n"
+                 "  --subdiv FILE  subdivision file to write (default subdiv.txt)\n"
+                 "  A file name of \"-\" skips that file.\n");
+}
+
+bool parse_options(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        char* end = nullptr;
+        if (std::strcmp(arg, "--points") == 0 && value) {
+            options.points = std::strtol(value, &end, 10);
+            if (*end != '\0' || options.points < 1 || options.points > 10000000) return false;
+        } else if (std::strcmp(arg, "--depth") == 0 && value) {
+            options.depth = static_cast<int>(std::strtol(value, &end, 10));
+            if (*end != '\0' || options.depth < 1 || options.depth > 12) return false;
+        } else if (std::strcmp(arg, "--data") == 0 && value) {
+            options.data_file = value;
+        } else if (std::strcmp(arg, "--subdiv") == 0 && value) {
+            options.subdiv_file = value;
+        } else {
+            return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
+// How far F(u, v) lies above the saddle G at F's own x and y.
+double height_over_saddle(double u, double v) {
+    const double x = surface_f_x(u, v);
+    const double y = surface_f_y(u, v);
+    return surface_f_z(u, v) - (x * x - y * y) / 15;
+}
+
+double bisect(double u, double a, double b, double ha) {
+    for (int i = 0; i < kBisections; ++i) {
+        const double m = (a + b) / 2;
+        const double hm = height_over_saddle(u, m);
+        if ((hm < 0) == (ha < 0)) {
+            a = m;
+            ha = hm;
+        } else {
+            b = m;
+        }
+    }
+    return (a + b) / 2;
+}
+
+// Writes one point when, read back in single precision, it passes the
+// program's check. Returns 1 when written.
+int write_point(FILE* out, double u, double v) {
+    const double x = surface_f_x(u, v), y = surface_f_y(u, v), z = surface_f_z(u, v);
+    char line[200];
+    std::snprintf(line, sizeof line, "(%.6f %.6f %.6f) (%.6f %.6f) (%.6f %.6f)\n", x, y, z, u, v, x, y);
+    float f[7];
+    if (std::sscanf(line, "(%f %f %f) (%f %f) (%f %f)", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6]) != 7)
+        return 0;
+    if (!check_intersection_point(f[0], f[1], f[2], f[3], f[4], f[5], f[6])) return 0;
+    std::fputs(line, out);
+    return 1;
+}
+
+// Finds the roots in v at each sampled u and writes them. Returns the count
+// written, and the count found in *found.
+long write_points(FILE* out, long samples, long* found) {
+    std::fputs("(ponto inter)  (uF vF)  (uG vG)\n", out);
+    const Range& d = kDomainF;
+    long written = 0;
+    *found = 0;
+    for (long i = 0; i < samples; ++i) {
+        // Sample midpoints, so that u = -pi and u = pi (the same curve) are not both taken.
+        const double u = d.umin + (d.umax - d.umin) * (static_cast<double>(i) + 0.5) / static_cast<double>(samples);
+        double a = d.vmin;
+        double ha = height_over_saddle(u, a);
+        for (int k = 1; k <= kRootGrid; ++k) {
+            const double b = d.vmin + (d.vmax - d.vmin) * k / kRootGrid;
+            const double hb = height_over_saddle(u, b);
+            double root;
+            bool has_root = false;
+            if (ha == 0) {
+                root = a;
+                has_root = true;
+            } else if ((ha < 0) != (hb < 0) && hb != 0) {
+                root = bisect(u, a, b, ha);
+                has_root = true;
+            }
+            if (has_root) {
+                ++*found;
+                written += write_point(out, u, root);
+            }
+            a = b;
+            ha = hb;
+        }
+    }
+    return written;
+}
+
+Range quarter(const Range& r, int digit) {
+    const double mu = (r.umin + r.umax) / 2, mv = (r.vmin + r.vmax) / 2;
+    switch (digit) {
+        case 1: return {r.umin, mu, mv, r.vmax};
+        case 2: return {mu, r.umax, mv, r.vmax};
+        case 3: return {r.umin, mu, r.vmin, mv};
+        default: return {mu, r.umax, r.vmin, mv};
+    }
+}
+
+// A grid of F's points over one of its cells: each point's x and y, its
+// height over the saddle, and the largest steps between neighbouring points
+// in space and in height, which bound how far the surface between grid
+// points strays from them.
+struct CellGrid {
+    double x[kCellSamples][kCellSamples];
+    double y[kCellSamples][kCellSamples];
+    double h[kCellSamples][kCellSamples];
+    double step;
+    double height_step;
+};
+
+void sample_cell(const Range& r, CellGrid& g) {
+    double z[kCellSamples][kCellSamples];
+    for (int i = 0; i < kCellSamples; ++i)
+        for (int j = 0; j < kCellSamples; ++j) {
+            const double u = r.umin + (r.umax - r.umin) * i / (kCellSamples - 1);
+            const double v = r.vmin + (r.vmax - r.vmin) * j / (kCellSamples - 1);
+            g.x[i][j] = surface_f_x(u, v);
+            g.y[i][j] = surface_f_y(u, v);
+            z[i][j] = surface_f_z(u, v);
+            g.h[i][j] = z[i][j] - (g.x[i][j] * g.x[i][j] - g.y[i][j] * g.y[i][j]) / 15;
+        }
+    g.step = 0;
+    g.height_step = 0;
+    for (int i = 0; i < kCellSamples; ++i)
+        for (int j = 0; j < kCellSamples; ++j)
+            for (int n = 0; n < 2; ++n) {
+                const int i2 = i + (n == 0), j2 = j + (n == 1);
+                if (i2 >= kCellSamples || j2 >= kCellSamples) continue;
+                g.step = std::fmax(g.step, std::hypot(g.x[i2][j2] - g.x[i][j], g.y[i2][j2] - g.y[i][j],
+                                                      z[i2][j2] - z[i][j]));
+                g.height_step = std::fmax(g.height_step, std::fabs(g.h[i2][j2] - g.h[i][j]));
+            }
+}
+
+// Whether F's cell may meet G over G's cell: some grid point of F lies within
+// one step of the cell's square in x and y, and the heights over the saddle
+// of those points reach zero, give or take one height step.
+bool may_meet(const CellGrid& g, const Range& cell_g) {
+    double lowest = HUGE_VAL, highest = -HUGE_VAL;
+    for (int i = 0; i < kCellSamples; ++i)
+        for (int j = 0; j < kCellSamples; ++j) {
+            const double dx = std::fmax(0.0, std::fmax(cell_g.umin - g.x[i][j], g.x[i][j] - cell_g.umax));
+            const double dy = std::fmax(0.0, std::fmax(cell_g.vmin - g.y[i][j], g.y[i][j] - cell_g.vmax));
+            if (std::hypot(dx, dy) > g.step) continue;
+            lowest = std::fmin(lowest, g.h[i][j]);
+            highest = std::fmax(highest, g.h[i][j]);
+        }
+    return lowest <= g.height_step && highest >= -g.height_step;
+}
+
+struct Subdivision {
+    FILE* out;
+    int depth;
+    long pairs;
+};
+
+// Splits a pair of cells that may meet, or writes it at the last level.
+void subdivide(Subdivision& s, const std::string& code_f, const Range& cell_f, const std::string& code_g,
+               const Range& cell_g) {
+    const int level = static_cast<int>(code_f.size());
+    if (level == s.depth) {
+        std::fprintf(s.out, "%s %s [%.6f]\n", code_f.c_str(), code_g.c_str(), std::ldexp(1.0, -level));
+        ++s.pairs;
+        return;
+    }
+    for (int i = 1; i <= 4; ++i) {
+        const Range qf = quarter(cell_f, i);
+        CellGrid grid;
+        sample_cell(qf, grid);
+        for (int k = 1; k <= 4; ++k) {
+            const Range qg = quarter(cell_g, k);
+            if (may_meet(grid, qg))
+                subdivide(s, code_f + static_cast<char>('0' + i), qf, code_g + static_cast<char>('0' + k), qg);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse_options(argc, argv, options)) {
+        usage();
+        return 2;
+    }
+    if (std::strcmp(options.data_file, "-") != 0) {
+        FILE* out = std::fopen(options.data_file, "w");
+        if (out == nullptr) {
+            std::perror(options.data_file);
+            return 1;
+        }
+        long found = 0;
+        const long written = write_points(out, options.points, &found);
+        if (std::fclose(out) != 0) {
+            std::perror(options.data_file);
+            return 1;
+        }
+        std::printf("%s: %ld points (%ld roots found, %ld failed the check)\n", options.data_file, written, found,
+                    found - written);
+    }
+    if (std::strcmp(options.subdiv_file, "-") != 0) {
+        FILE* out = std::fopen(options.subdiv_file, "w");
+        if (out == nullptr) {
+            std::perror(options.subdiv_file);
+            return 1;
+        }
+        Subdivision s{out, options.depth, 0};
+        subdivide(s, "", kDomainF, "", kDomainG);
+        if (std::fclose(out) != 0) {
+            std::perror(options.subdiv_file);
+            return 1;
+        }
+        std::printf("%s: %ld cell pairs at depth %d\n", options.subdiv_file, s.pairs, options.depth);
+    }
+    return 0;
+}
