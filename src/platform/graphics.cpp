@@ -12,6 +12,7 @@
 
 #include "platform/console_internal.h"
 #include "platform/font.h"
+#include "platform/graphics_internal.h"
 #include "platform/mouse_driver_internal.h"
 #include "platform/screen.h"
 
@@ -51,22 +52,98 @@ static Rect viewport_on_screen() {
 // Where drawing may write: the viewport with clipping on, the screen with it off.
 static Rect draw_rect() { return viewport_clip ? viewport_on_screen() : screen_rect(); }
 
+// Redrawn lines. Drawing a line again over pixels that still hold its colour
+// changes nothing, and the program does that often: every point plotted in a
+// domain window redraws that window's frame. So the screen is cut into 8 x 8
+// tiles, and every write that changes a pixel stamps its tile with the next
+// value of a clock (a write of the colour already there stamps nothing). A
+// solid horizontal or vertical line, once drawn, is remembered by its run on
+// the screen after clipping, its colour and the clock; drawing that run again
+// while none of its tiles has been stamped since would only write pixels that
+// already hold the colour, so it is skipped. Fills stamp every tile they cover.
+constexpr int kTileShift = 3;
+constexpr int kTilesAcross = platform::kScreenWidth >> kTileShift;
+constexpr int kTilesDown = platform::kMaxScreenHeight >> kTileShift;
+constexpr int kDrawnLines = 16;
+static uint64_t tile_stamp[kTilesAcross * kTilesDown] = {};
+static uint64_t change_clock = 0;
+// Each remembered run as a key (see run_key; 0 for none) and the clock when it was drawn.
+static uint64_t drawn_key[kDrawnLines] = {};
+static uint64_t drawn_at[kDrawnLines] = {};
+static int next_drawn = 0;
+static bool skip_redraws = true;
+
+static uint64_t& stamp_of(int64_t x, int64_t y) {
+    return tile_stamp[(y >> kTileShift) * kTilesAcross + (x >> kTileShift)];
+}
+
 // Writes one pixel; the caller has checked that it lies in a rectangle on the screen.
-static void write_pixel(int64_t x, int64_t y, uint8_t colour) {
-    platform::Screen& s = screen();
-    s.pixels[static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)] = colour;
+static inline void write_pixel(platform::Screen& s, int64_t x, int64_t y, uint8_t colour) {
+    uint8_t& pixel = s.pixels[static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)];
+    if (pixel == colour) return;
+    pixel = colour;
+    stamp_of(x, y) = ++change_clock;
     s.changed = true;
 }
 
 // Fills a rectangle (already inside the screen) with one colour index.
 static void fill(const Rect& r, uint8_t colour) {
     if (r.empty()) return;
+    platform::Screen& s = screen();
     for (int64_t y = r.y0; y <= r.y1; ++y) {
-        auto row = static_cast<size_t>(y) * static_cast<size_t>(screen().width);
-        std::memset(screen().pixels + row + static_cast<size_t>(r.x0), colour,
-                    static_cast<size_t>(r.x1 - r.x0 + 1));
+        auto row = static_cast<size_t>(y) * static_cast<size_t>(s.width);
+        std::memset(s.pixels + row + static_cast<size_t>(r.x0), colour, static_cast<size_t>(r.x1 - r.x0 + 1));
     }
-    screen().changed = true;
+    ++change_clock;
+    for (int64_t ty = r.y0 >> kTileShift; ty <= r.y1 >> kTileShift; ++ty)
+        for (int64_t tx = r.x0 >> kTileShift; tx <= r.x1 >> kTileShift; ++tx)
+            tile_stamp[ty * kTilesAcross + tx] = change_clock;
+    s.changed = true;
+}
+
+// A run on the screen (0 <= at, lo <= hi < 2^16) with its direction and colour, never 0.
+static uint64_t run_key(bool vertical, int64_t at, int64_t lo, int64_t hi, uint8_t colour) {
+    return uint64_t{1} << 63 | uint64_t{vertical} << 52 | uint64_t{colour} << 48 | static_cast<uint64_t>(at) << 32 |
+           static_cast<uint64_t>(lo) << 16 | static_cast<uint64_t>(hi);
+}
+
+// True when no tile that the run covers has been stamped after the clock reached when.
+static bool run_unchanged_since(bool vertical, int64_t at, int64_t lo, int64_t hi, uint64_t when) {
+    const int64_t step = vertical ? kTilesAcross : 1;
+    const uint64_t* tile = vertical ? &stamp_of(at, lo) : &stamp_of(lo, at);
+    for (int64_t t = lo >> kTileShift; t <= hi >> kTileShift; ++t, tile += step) {
+        if (*tile > when) return false;
+    }
+    return true;
+}
+
+// Draws a solid horizontal (at = row) or vertical (at = column) line from
+// from to to, clipped; skipped when the same run was drawn and is unchanged.
+static void draw_solid_run(bool vertical, int64_t at, int64_t from, int64_t to, const Rect& clip) {
+    const int64_t lo = std::max(std::min(from, to), vertical ? clip.y0 : clip.x0);
+    const int64_t hi = std::min(std::max(from, to), vertical ? clip.y1 : clip.x1);
+    const bool on = vertical ? at >= clip.x0 && at <= clip.x1 : at >= clip.y0 && at <= clip.y1;
+    if (!on || lo > hi) return;
+    const uint64_t key = run_key(vertical, at, lo, hi, current_colour);
+    int slot = -1;
+    for (int i = 0; i < kDrawnLines; ++i) {
+        if (drawn_key[i] == key) slot = i;
+    }
+    if (slot >= 0 && skip_redraws && run_unchanged_since(vertical, at, lo, hi, drawn_at[slot])) return;
+    platform::Screen& s = screen();
+    for (int64_t i = lo; i <= hi; ++i) {
+        if (vertical) {
+            write_pixel(s, at, i, current_colour);
+        } else {
+            write_pixel(s, i, at, current_colour);
+        }
+    }
+    if (slot < 0) {
+        slot = next_drawn;
+        next_drawn = (next_drawn + 1) % kDrawnLines;
+    }
+    drawn_key[slot] = key;
+    drawn_at[slot] = change_clock;
 }
 
 // First step i >= 0 of a line with major length da and minor length db
@@ -87,6 +164,16 @@ static int64_t first_step_reaching(int64_t m, int64_t da, int64_t db) {
 // can put on the screen, however long it is, with the pattern phase unchanged.
 static void draw_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const Rect& clip) {
     if (clip.empty()) return;
+    // A solid line's pixels do not depend on its direction or pattern phase.
+    if (line_pattern == 0xFFFFu && (y1 == y2 || x1 == x2)) {
+        if (y1 == y2) {
+            draw_solid_run(false, y1, x1, x2, clip);
+        } else {
+            draw_solid_run(true, x1, y1, y2, clip);
+        }
+        return;
+    }
+    platform::Screen& s = screen();
     int64_t dx = x2 >= x1 ? x2 - x1 : x1 - x2;
     int64_t dy = y2 >= y1 ? y2 - y1 : y1 - y2;
     bool x_major = dx >= dy;
@@ -129,9 +216,9 @@ static void draw_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const Rect
         if ((line_pattern >> (15 - (i & 15))) & 1u) {
             int64_t a = a0 + sa * i, b = b0 + sb * m;
             if (x_major) {
-                write_pixel(a, b, current_colour);
+                write_pixel(s, a, b, current_colour);
             } else {
-                write_pixel(b, a, current_colour);
+                write_pixel(s, b, a, current_colour);
             }
         }
         remainder += 2 * db;
@@ -201,6 +288,7 @@ void initgraph(int* driver, int* mode, const char* /*path*/) {
             s.width = platform::kScreenWidth;
             s.height = height;
             std::memset(s.pixels, 0, sizeof s.pixels);
+            platform::forget_drawn_lines();
             s.background = 0;
             s.changed = true;
             current_colour = 15;
@@ -285,7 +373,7 @@ void rectangle(int left, int top, int right, int bottom) {
 
 void putpixel(int x, int y, int colour) {
     int64_t sx = to_screen_x(x), sy = to_screen_y(y);
-    if (draw_rect().contains(sx, sy)) write_pixel(sx, sy, static_cast<uint8_t>(colour & 15));
+    if (draw_rect().contains(sx, sy)) write_pixel(screen(), sx, sy, static_cast<uint8_t>(colour & 15));
     platform::drawing_tick();
 }
 
@@ -300,6 +388,7 @@ unsigned getpixel(int x, int y) {
 void outtextxy(int x, int y, const char* text) {
     Rect clip = draw_rect();
     if (text == nullptr || clip.empty()) return;
+    platform::Screen& s = screen();
     int64_t top = to_screen_y(y);
     if (top > clip.y1 || top + platform::kGlyphSize - 1 < clip.y0) return;
     int64_t left = to_screen_x(x);
@@ -309,7 +398,7 @@ void outtextxy(int x, int y, const char* text) {
         for (int r = 0; r < platform::kGlyphSize; ++r) {
             for (int col = 0; col < platform::kGlyphSize; ++col) {
                 if (((rows[r] >> (7 - col)) & 1u) && clip.contains(left + col, top + r)) {
-                    write_pixel(left + col, top + r, current_colour);
+                    write_pixel(s, left + col, top + r, current_colour);
                 }
             }
         }
@@ -334,6 +423,12 @@ void clearviewport() {
 }
 
 }  // namespace gfx
+
+void platform::forget_drawn_lines() {
+    std::fill(std::begin(gfx::drawn_key), std::end(gfx::drawn_key), uint64_t{0});
+}
+
+void platform::set_redraw_skipping(bool on) { gfx::skip_redraws = on; }
 
 #ifndef ENCONTRO_HAVE_SDL
 // Built without the window backend: there is no window to open.
