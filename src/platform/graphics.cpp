@@ -70,7 +70,8 @@ static uint64_t change_clock = 0;
 // Each remembered run as a key (see run_key; 0 for none) and the clock when it was drawn.
 static uint64_t drawn_key[kDrawnLines] = {};
 static uint64_t drawn_at[kDrawnLines] = {};
-static int next_drawn = 0;
+static int next_drawn = 0;  // the slot a new run takes
+static int next_guess = 0;  // the slot looked at first
 static bool skip_redraws = true;
 
 static uint64_t& stamp_of(int64_t x, int64_t y) {
@@ -125,11 +126,17 @@ static void draw_solid_run(bool vertical, int64_t at, int64_t from, int64_t to, 
     const bool on = vertical ? at >= clip.x0 && at <= clip.x1 : at >= clip.y0 && at <= clip.y1;
     if (!on || lo > hi) return;
     const uint64_t key = run_key(vertical, at, lo, hi, current_colour);
-    int slot = -1;
-    for (int i = 0; i < kDrawnLines; ++i) {
+    // Runs tend to be asked for again in the order they were drawn, so the
+    // slot after the last one found is looked at first.
+    int slot = drawn_key[next_guess] == key ? next_guess : -1;
+    for (int i = 0; i < kDrawnLines && slot < 0; ++i) {
         if (drawn_key[i] == key) slot = i;
     }
-    if (slot >= 0 && skip_redraws && run_unchanged_since(vertical, at, lo, hi, drawn_at[slot])) return;
+    if (slot >= 0) {
+        next_guess = (slot + 1) % kDrawnLines;
+        const uint64_t when = drawn_at[slot];
+        if (skip_redraws && (when == change_clock || run_unchanged_since(vertical, at, lo, hi, when))) return;
+    }
     platform::Screen& s = screen();
     for (int64_t i = lo; i <= hi; ++i) {
         if (vertical) {
