@@ -134,8 +134,12 @@ static void draw_solid_run(bool vertical, int64_t at, int64_t from, int64_t to, 
     }
     if (slot >= 0) {
         next_guess = (slot + 1) % kDrawnLines;
-        const uint64_t when = drawn_at[slot];
-        if (skip_redraws && (when == change_clock || run_unchanged_since(vertical, at, lo, hi, when))) return;
+        if (skip_redraws && (drawn_at[slot] == change_clock ||
+                             run_unchanged_since(vertical, at, lo, hi, drawn_at[slot]))) {
+            // Its pixels hold the colour now, as if it had just been drawn.
+            drawn_at[slot] = change_clock;
+            return;
+        }
     }
     platform::Screen& s = screen();
     for (int64_t i = lo; i <= hi; ++i) {
