@@ -18,7 +18,9 @@
 
 namespace gfx {
 
-using platform::screen;
+// The framebuffer, looked up once (platform::screen() is out of line).
+static platform::Screen& the_screen = platform::screen();
+static platform::Screen& screen() { return the_screen; }
 
 // Wide enough for products of two 34-bit distances.
 __extension__ typedef __int128 Wide;
@@ -49,8 +51,12 @@ static Rect viewport_on_screen() {
     return intersect({viewport_left, viewport_top, viewport_right, viewport_bottom}, screen_rect());
 }
 
-// Where drawing may write: the viewport with clipping on, the screen with it off.
-static Rect draw_rect() { return viewport_clip ? viewport_on_screen() : screen_rect(); }
+// Where drawing may write: the viewport with clipping on, the screen with it
+// off. Kept up to date by initgraph and setviewport, as drawing asks for it
+// at every call.
+static Rect drawing_area = {0, 0, platform::kScreenWidth - 1, platform::kMaxScreenHeight - 1};
+static void update_drawing_area() { drawing_area = viewport_clip ? viewport_on_screen() : screen_rect(); }
+static const Rect& draw_rect() { return drawing_area; }
 
 // Redrawn lines. Drawing a line again over pixels that still hold its colour
 // changes nothing, and the program does that often: every point plotted in a
@@ -118,6 +124,19 @@ static bool run_unchanged_since(bool vertical, int64_t at, int64_t lo, int64_t h
     return true;
 }
 
+// Writes the pixels of a run on the screen (kept out of the caller, which
+// mostly finds the run unchanged).
+[[gnu::noinline]] static void write_solid_run(bool vertical, int64_t at, int64_t lo, int64_t hi) {
+    platform::Screen& s = screen();
+    for (int64_t i = lo; i <= hi; ++i) {
+        if (vertical) {
+            write_pixel(s, at, i, current_colour);
+        } else {
+            write_pixel(s, i, at, current_colour);
+        }
+    }
+}
+
 // Draws a solid horizontal (at = row) or vertical (at = column) line from
 // from to to, clipped; skipped when the same run was drawn and is unchanged.
 static void draw_solid_run(bool vertical, int64_t at, int64_t from, int64_t to, const Rect& clip) {
@@ -141,14 +160,7 @@ static void draw_solid_run(bool vertical, int64_t at, int64_t from, int64_t to, 
             return;
         }
     }
-    platform::Screen& s = screen();
-    for (int64_t i = lo; i <= hi; ++i) {
-        if (vertical) {
-            write_pixel(s, at, i, current_colour);
-        } else {
-            write_pixel(s, i, at, current_colour);
-        }
-    }
+    write_solid_run(vertical, at, lo, hi);
     if (slot < 0) {
         slot = next_drawn;
         next_drawn = (next_drawn + 1) % kDrawnLines;
@@ -309,6 +321,7 @@ void initgraph(int* driver, int* mode, const char* /*path*/) {
             viewport_right = s.width - 1;
             viewport_bottom = s.height - 1;
             viewport_clip = true;
+            update_drawing_area();
             platform::console_reset();
             platform::set_backend(std::move(display));
             platform::mouse_driver_start();
@@ -426,6 +439,7 @@ void setviewport(int left, int top, int right, int bottom, int clip) {
     viewport_right = right;
     viewport_bottom = bottom;
     viewport_clip = clip != 0;
+    update_drawing_area();
 }
 
 void clearviewport() {
