@@ -2,11 +2,12 @@
 // window's box, points plotted with the frame, zero lines and caption drawn
 // when the box differs from the one framed last, and cell-centre marks.
 //
-// Module state: the box framed last and the number of captions drawn (at
-// most two in a run).
+// Module state: the box framed last, the number of captions drawn (at most
+// two in a run) and the zero lines of the last two boxes framed.
 #include "scene/domain_window.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "driver/numbers.h"
@@ -57,23 +58,54 @@ void prepare_caption(char* text) {
     }
 }
 
-// Frame colour: both zero lines, then the frame.
+// Where a box's zero lines lie: the row of v = 0 and the column of u = 0.
 // NOTE: when a range is empty or not finite, the position of its zero line is
 // not a number. Such a zero line is not drawn: its -32768 added to the box edge
 // would wrap onto the screen for a box whose edge lies near -32768.
-void draw_frame(const DomainBox& box, const DomainRange& range) {
+struct ZeroLines {
+    bool has_row, has_column;
+    int16_t row, column;
+};
+
+ZeroLines find_zero_lines(const DomainBox& box, const DomainRange& range) {
     const long double width = box_width(box);
     const long double height = box_height(box);
     const long double row = quotient(height * range.vmax, static_cast<long double>(range.vmax) - range.vmin);
     const long double column = quotient(width * range.umin, static_cast<long double>(range.umin) - range.umax);
-    if (std::isfinite(row)) {
-        const int16_t y0 = wrap16(box.b + truncate_to_int(row));
-        gfx::line(box.a, y0, box.c, y0);
+    ZeroLines lines{std::isfinite(row), std::isfinite(column), 0, 0};
+    if (lines.has_row) lines.row = wrap16(box.b + truncate_to_int(row));
+    if (lines.has_column) lines.column = wrap16(box.a + truncate_to_int(column));
+    return lines;
+}
+
+// The zero lines are a pure function of box and range, and the frames of the
+// two windows are drawn again in turn for nearly every point, so the last two
+// answers are kept, keyed on the exact bits of box and range.
+struct KnownZeroLines {
+    DomainBox box;
+    DomainRange range;
+    ZeroLines lines;
+    bool known;
+};
+KnownZeroLines known_zero_lines[2] = {};
+int16_t next_known = 0;
+
+ZeroLines zero_lines(const DomainBox& box, const DomainRange& range) {
+    for (const KnownZeroLines& k : known_zero_lines) {
+        if (k.known && std::memcmp(&k.box, &box, sizeof box) == 0 && std::memcmp(&k.range, &range, sizeof range) == 0)
+            return k.lines;
     }
-    if (std::isfinite(column)) {
-        const int16_t x0 = wrap16(box.a + truncate_to_int(column));
-        gfx::line(x0, box.b, x0, box.d);
-    }
+    KnownZeroLines& slot = known_zero_lines[next_known];
+    next_known = static_cast<int16_t>(1 - next_known);
+    slot = {box, range, find_zero_lines(box, range), true};
+    return slot.lines;
+}
+
+// Frame colour: both zero lines, then the frame.
+void draw_frame(const DomainBox& box, const DomainRange& range) {
+    const ZeroLines lines = zero_lines(box, range);
+    if (lines.has_row) gfx::line(box.a, lines.row, box.c, lines.row);
+    if (lines.has_column) gfx::line(lines.column, box.b, lines.column, box.d);
     gfx::rectangle(box.a, box.b, box.c, box.d);
 }
 
