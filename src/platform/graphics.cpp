@@ -137,24 +137,17 @@ static bool run_unchanged_since(bool vertical, int64_t at, int64_t lo, int64_t h
     }
 }
 
-// Draws a solid horizontal (at = row) or vertical (at = column) line from
-// from to to, clipped; skipped when the same run was drawn and is unchanged.
-static void draw_solid_run(bool vertical, int64_t at, int64_t from, int64_t to, const Rect& clip) {
-    const int64_t lo = std::max(std::min(from, to), vertical ? clip.y0 : clip.x0);
-    const int64_t hi = std::min(std::max(from, to), vertical ? clip.y1 : clip.x1);
-    const bool on = vertical ? at >= clip.x0 && at <= clip.x1 : at >= clip.y0 && at <= clip.y1;
-    if (!on || lo > hi) return;
-    const uint64_t key = run_key(vertical, at, lo, hi, current_colour);
-    // Runs tend to be asked for again in the order they were drawn, so the
-    // slot after the last one found is looked at first.
-    int slot = drawn_key[next_guess] == key ? next_guess : -1;
+// Draws the run with the given key (see run_key) unless it is remembered as
+// drawn and none of its tiles has been stamped since; then remembers it.
+[[gnu::noinline]] static void draw_run_unless_unchanged(bool vertical, int64_t at, int64_t lo, int64_t hi,
+                                                        uint64_t key) {
+    int slot = -1;
     for (int i = 0; i < kDrawnLines && slot < 0; ++i) {
         if (drawn_key[i] == key) slot = i;
     }
     if (slot >= 0) {
         next_guess = (slot + 1) % kDrawnLines;
-        if (skip_redraws && (drawn_at[slot] == change_clock ||
-                             run_unchanged_since(vertical, at, lo, hi, drawn_at[slot]))) {
+        if (skip_redraws && run_unchanged_since(vertical, at, lo, hi, drawn_at[slot])) {
             // Its pixels hold the colour now, as if it had just been drawn.
             drawn_at[slot] = change_clock;
             return;
@@ -167,6 +160,24 @@ static void draw_solid_run(bool vertical, int64_t at, int64_t from, int64_t to, 
     }
     drawn_key[slot] = key;
     drawn_at[slot] = change_clock;
+}
+
+// Draws a solid horizontal (at = row) or vertical (at = column) line from
+// from to to, clipped; skipped when the same run was drawn and is unchanged.
+static inline void draw_solid_run(bool vertical, int64_t at, int64_t from, int64_t to, const Rect& clip) {
+    const int64_t lo = std::max(std::min(from, to), vertical ? clip.y0 : clip.x0);
+    const int64_t hi = std::min(std::max(from, to), vertical ? clip.y1 : clip.x1);
+    const bool on = vertical ? at >= clip.x0 && at <= clip.x1 : at >= clip.y0 && at <= clip.y1;
+    if (!on || lo > hi) return;
+    const uint64_t key = run_key(vertical, at, lo, hi, current_colour);
+    // Runs tend to be asked for again in the order they were drawn, so the
+    // slot after the last one found is looked at first; when nothing at all
+    // has changed since it was drawn, the run is skipped at once.
+    if (skip_redraws && drawn_key[next_guess] == key && drawn_at[next_guess] == change_clock) {
+        next_guess = (next_guess + 1) % kDrawnLines;
+        return;
+    }
+    draw_run_unless_unchanged(vertical, at, lo, hi, key);
 }
 
 // First step i >= 0 of a line with major length da and minor length db
@@ -185,17 +196,8 @@ static int64_t first_step_reaching(int64_t m, int64_t da, int64_t db) {
 // offset at step i is floor((2*i*db + da) / (2*da)), Bresenham's rounding; the
 // steps outside clip are skipped arithmetically, so a line costs the pixels it
 // can put on the screen, however long it is, with the pattern phase unchanged.
-static void draw_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const Rect& clip) {
+static void draw_stepped_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const Rect& clip) {
     if (clip.empty()) return;
-    // A solid line's pixels do not depend on its direction or pattern phase.
-    if (line_pattern == 0xFFFFu && (y1 == y2 || x1 == x2)) {
-        if (y1 == y2) {
-            draw_solid_run(false, y1, x1, x2, clip);
-        } else {
-            draw_solid_run(true, x1, y1, y2, clip);
-        }
-        return;
-    }
     platform::Screen& s = screen();
     int64_t dx = x2 >= x1 ? x2 - x1 : x1 - x2;
     int64_t dy = y2 >= y1 ? y2 - y1 : y1 - y2;
@@ -249,6 +251,19 @@ static void draw_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const Rect
             ++m;
             remainder -= 2 * da;
         }
+    }
+}
+
+// Draws the line between two screen points into clip. A solid line's pixels
+// do not depend on its direction or pattern phase, so a solid horizontal or
+// vertical one is drawn as a run.
+static inline void draw_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const Rect& clip) {
+    if (line_pattern != 0xFFFFu || (y1 != y2 && x1 != x2)) {
+        draw_stepped_line(x1, y1, x2, y2, clip);
+    } else if (y1 == y2) {
+        draw_solid_run(false, y1, x1, x2, clip);
+    } else {
+        draw_solid_run(true, x1, y1, y2, clip);
     }
 }
 
