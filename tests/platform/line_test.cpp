@@ -72,6 +72,40 @@ TEST_F(GraphicsTest, LinesMatchTheReferenceForRandomEndsAndViewports) {
     }
 }
 
+// Solid rows and columns are drawn as runs, not stepped: the same pixels,
+// over a screen that already holds other colours (and the same colour).
+TEST_F(GraphicsTest, SolidRowsAndColumnsMatchTheReference) {
+    std::mt19937 random(31);
+    std::uniform_int_distribution<int> near(-50, 700), far(-40000, 40000), edge(-100, 740), colour(1, 3);
+    std::vector<uint8_t> expected(640 * 480, 0);
+    for (int n = 0; n < 3000; ++n) {
+        int left = edge(random), top = edge(random), right = edge(random), bottom = edge(random);
+        int clip = n % 3 != 0;
+        if (n % 5 == 0) {
+            left = top = 0;
+            right = 639;
+            bottom = 479;
+        }
+        gfx::setviewport(left, top, right, bottom, clip);
+        // The solid style and a user pattern of all ones are the same line.
+        if (n % 2) gfx::setlinestyle(gfx::SOLID_LINE, 0, 1);
+        else gfx::setlinestyle(gfx::USERBIT_LINE, 0xFFFF, 1);
+        const uint8_t c = static_cast<uint8_t>(colour(random));
+        gfx::setcolor(c);
+        auto pick = [&](int i) { return (n + i) % 7 == 0 ? far(random) : near(random); };
+        int x1 = pick(0), y1 = pick(1), x2 = pick(2), y2 = pick(3);
+        if (n % 2) y2 = y1;
+        else x2 = x1;
+        gfx::line(x1, y1, x2, y2);
+        reference_line(expected, static_cast<long long>(left) + x1, static_cast<long long>(top) + y1,
+                       static_cast<long long>(left) + x2, static_cast<long long>(top) + y2, 0xFFFF, c,
+                       clip_of(left, top, right, bottom, clip));
+        ASSERT_EQ(framebuffer(), expected) << "line " << n << ": (" << x1 << "," << y1 << ")-(" << x2 << ","
+                                           << y2 << ") viewport " << left << "," << top << "," << right << ","
+                                           << bottom << " clip " << clip;
+    }
+}
+
 TEST_F(GraphicsTest, VeryLongLinesMatchTheReferenceOnTheScreen) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> huge(-(1 << 23), 1 << 23), onscreen(0, 639);
