@@ -67,11 +67,18 @@ static const Rect& draw_rect() { return drawing_area; }
 // the screen after clipping, its colour and the clock; drawing that run again
 // while none of its tiles has been stamped since would only write pixels that
 // already hold the colour, so it is skipped. Fills stamp every tile they cover.
+// Each 64 x 64 block of tiles carries the newest stamp of its tiles too, so
+// the tiles of a block where nothing changed are not looked at one by one.
 constexpr int kTileShift = 3;
 constexpr int kTilesAcross = platform::kScreenWidth >> kTileShift;
 constexpr int kTilesDown = platform::kMaxScreenHeight >> kTileShift;
+constexpr int kBlockShift = 6;
+constexpr int64_t kBlockMask = (1 << kBlockShift) - 1;
+constexpr int kBlocksAcross = platform::kScreenWidth >> kBlockShift;
+constexpr int kBlocksDown = (platform::kMaxScreenHeight + kBlockMask) >> kBlockShift;
 constexpr int kDrawnLines = 16;
 static uint64_t tile_stamp[kTilesAcross * kTilesDown] = {};
+static uint64_t block_stamp[kBlocksAcross * kBlocksDown] = {};
 static uint64_t change_clock = 0;
 // Each remembered run as a key (see run_key; 0 for none) and the clock when it was drawn.
 static uint64_t drawn_key[kDrawnLines] = {};
@@ -84,12 +91,22 @@ static uint64_t& stamp_of(int64_t x, int64_t y) {
     return tile_stamp[(y >> kTileShift) * kTilesAcross + (x >> kTileShift)];
 }
 
+static uint64_t& block_stamp_of(int64_t x, int64_t y) {
+    return block_stamp[(y >> kBlockShift) * kBlocksAcross + (x >> kBlockShift)];
+}
+
+// Stamps the tile and the block of a pixel with the given clock value.
+static void stamp(int64_t x, int64_t y, uint64_t clock) {
+    stamp_of(x, y) = clock;
+    block_stamp_of(x, y) = clock;
+}
+
 // Writes one pixel; the caller has checked that it lies in a rectangle on the screen.
 static inline void write_pixel(platform::Screen& s, int64_t x, int64_t y, uint8_t colour) {
     uint8_t& pixel = s.pixels[static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)];
     if (pixel == colour) return;
     pixel = colour;
-    stamp_of(x, y) = ++change_clock;
+    stamp(x, y, ++change_clock);
     s.changed = true;
 }
 
@@ -102,9 +119,8 @@ static void fill(const Rect& r, uint8_t colour) {
         std::memset(s.pixels + row + static_cast<size_t>(r.x0), colour, static_cast<size_t>(r.x1 - r.x0 + 1));
     }
     ++change_clock;
-    for (int64_t ty = r.y0 >> kTileShift; ty <= r.y1 >> kTileShift; ++ty)
-        for (int64_t tx = r.x0 >> kTileShift; tx <= r.x1 >> kTileShift; ++tx)
-            tile_stamp[ty * kTilesAcross + tx] = change_clock;
+    for (int64_t y = r.y0; y <= r.y1 + 7; y += 8)
+        for (int64_t x = r.x0; x <= r.x1 + 7; x += 8) stamp(std::min(x, r.x1), std::min(y, r.y1), change_clock);
     s.changed = true;
 }
 
@@ -114,12 +130,17 @@ static uint64_t run_key(bool vertical, int64_t at, int64_t lo, int64_t hi, uint8
            static_cast<uint64_t>(lo) << 16 | static_cast<uint64_t>(hi);
 }
 
-// True when no tile that the run covers has been stamped after the clock reached when.
+// True when no tile that the run covers has been stamped after the clock
+// reached when; looked at block by block.
 static bool run_unchanged_since(bool vertical, int64_t at, int64_t lo, int64_t hi, uint64_t when) {
-    const int64_t step = vertical ? kTilesAcross : 1;
-    const uint64_t* tile = vertical ? &stamp_of(at, lo) : &stamp_of(lo, at);
-    for (int64_t t = lo >> kTileShift; t <= hi >> kTileShift; ++t, tile += step) {
-        if (*tile > when) return false;
+    for (int64_t start = lo; start <= hi; start = (start | kBlockMask) + 1) {
+        if ((vertical ? block_stamp_of(at, start) : block_stamp_of(start, at)) <= when) continue;
+        const int64_t end = std::min(hi, start | kBlockMask);
+        const int64_t step = vertical ? kTilesAcross : 1;
+        const uint64_t* tile = vertical ? &stamp_of(at, start) : &stamp_of(start, at);
+        for (int64_t t = start >> kTileShift; t <= end >> kTileShift; ++t, tile += step) {
+            if (*tile > when) return false;
+        }
     }
     return true;
 }
