@@ -67,6 +67,8 @@ static const Rect& draw_rect() { return drawing_area; }
 // the screen after clipping, its colour and the clock; drawing that run again
 // while none of its tiles has been stamped since would only write pixels that
 // already hold the colour, so it is skipped. Fills stamp every tile they cover.
+// The clock also advances when graphics start or the viewport or line style
+// is set, so that its value stamps all that drawing depends on (drawing_stamp).
 // Each 64 x 64 block of tiles carries the newest stamp of its tiles too, so
 // the tiles of a block where nothing changed are not looked at one by one.
 constexpr int kTileShift = 3;
@@ -348,6 +350,7 @@ void initgraph(int* driver, int* mode, const char* /*path*/) {
             s.height = height;
             std::memset(s.pixels, 0, sizeof s.pixels);
             platform::forget_drawn_lines();
+            ++change_clock;
             s.background = 0;
             s.changed = true;
             current_colour = 15;
@@ -412,6 +415,7 @@ int getcolor() { return current_colour; }
 // 1 pixel wide, whatever thickness asks for (the program only asks for 1).
 void setlinestyle(int style, unsigned pattern, int /*thickness*/) {
     line_pattern = style == USERBIT_LINE ? (pattern & 0xFFFFu) : 0xFFFFu;
+    ++change_clock;
 }
 
 void line(int x1, int y1, int x2, int y2) {
@@ -476,6 +480,7 @@ void setviewport(int left, int top, int right, int bottom, int clip) {
     viewport_bottom = bottom;
     viewport_clip = clip != 0;
     update_drawing_area();
+    ++change_clock;
 }
 
 void clearviewport() {
@@ -483,10 +488,15 @@ void clearviewport() {
     platform::drawing_tick();
 }
 
+// With skipping off (a test hook), every stamp differs from the last, so
+// callers never skip drawing either.
+uint64_t drawing_stamp() { return skip_redraws ? change_clock : ++change_clock; }
+
 }  // namespace gfx
 
 void platform::forget_drawn_lines() {
     std::fill(std::begin(gfx::drawn_key), std::end(gfx::drawn_key), uint64_t{0});
+    ++gfx::change_clock;
 }
 
 void platform::set_redraw_skipping(bool on) { gfx::skip_redraws = on; }

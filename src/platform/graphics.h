@@ -47,4 +47,10 @@ void outtextxy(int x, int y, const char* text);
 void setviewport(int left, int top, int right, int bottom, int clip);
 void clearviewport();           // fills the viewport with index 0
 
+// Not of the old library: a stamp of all that drawing depends on. It changes
+// whenever a pixel changes value, graphics start, or the viewport or line
+// style is set. Drawing done in one colour, done again in that colour while
+// the stamp is still the one taken after it, would change no pixel.
+uint64_t drawing_stamp();
+
 }  // namespace gfx

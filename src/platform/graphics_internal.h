@@ -4,10 +4,13 @@
 
 namespace platform {
 
-// Forgets every line remembered as drawn. The graphics library notices its own
-// writes; whatever writes screen().pixels directly (tests) must call this after.
+// Forgets every line remembered as drawn and advances the drawing stamp. The
+// graphics library notices its own writes; whatever writes screen().pixels
+// directly (tests) must call this after.
 void forget_drawn_lines();
-// Test hook: with false, every line is drawn in full, never skipped (default true).
+// Test hook: with false, no drawing is skipped as unchanged: every line is
+// drawn in full and gfx::drawing_stamp() never gives the same value twice
+// (default true).
 void set_redraw_skipping(bool on);
 
 }  // namespace platform

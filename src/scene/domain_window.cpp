@@ -3,7 +3,7 @@
 // when the box differs from the one framed last, and cell-centre marks.
 //
 // Module state: the box framed last, the number of captions drawn (at most
-// two in a run) and the zero lines of the last two boxes framed.
+// two in a run) and the last two frames drawn (zero lines, colour, stamp).
 #include "scene/domain_window.h"
 
 #include <cmath>
@@ -78,35 +78,44 @@ ZeroLines find_zero_lines(const DomainBox& box, const DomainRange& range) {
     return lines;
 }
 
-// The zero lines are a pure function of box and range, and the frames of the
-// two windows are drawn again in turn for nearly every point, so the last two
-// answers are kept, keyed on the exact bits of box and range.
-struct KnownZeroLines {
+// A frame is drawn again for nearly every point, as the two windows take
+// turns. Its zero lines are a pure function of box and range, so the last two
+// are kept, keyed on the exact bits of box and range. And a frame drawn again
+// in the same colour while the drawing stamp is the one taken after it was
+// drawn would change no pixel, so then it is not drawn again.
+struct KnownFrame {
     DomainBox box;
     DomainRange range;
     ZeroLines lines;
     bool known;
+    bool drawn;        // drawn in colour while the stamp was stamp
+    int16_t colour;
+    uint64_t stamp;
 };
-KnownZeroLines known_zero_lines[2] = {};
+KnownFrame known_frames[2] = {};
 int16_t next_known = 0;
 
-ZeroLines zero_lines(const DomainBox& box, const DomainRange& range) {
-    for (const KnownZeroLines& k : known_zero_lines) {
+KnownFrame& known_frame(const DomainBox& box, const DomainRange& range) {
+    for (KnownFrame& k : known_frames) {
         if (k.known && std::memcmp(&k.box, &box, sizeof box) == 0 && std::memcmp(&k.range, &range, sizeof range) == 0)
-            return k.lines;
+            return k;
     }
-    KnownZeroLines& slot = known_zero_lines[next_known];
+    KnownFrame& slot = known_frames[next_known];
     next_known = static_cast<int16_t>(1 - next_known);
-    slot = {box, range, find_zero_lines(box, range), true};
-    return slot.lines;
+    slot = {box, range, find_zero_lines(box, range), true, false, 0, 0};
+    return slot;
 }
 
-// Frame colour: both zero lines, then the frame.
-void draw_frame(const DomainBox& box, const DomainRange& range) {
-    const ZeroLines lines = zero_lines(box, range);
-    if (lines.has_row) gfx::line(box.a, lines.row, box.c, lines.row);
-    if (lines.has_column) gfx::line(lines.column, box.b, lines.column, box.d);
+// In the colour already set (colour): both zero lines, then the frame.
+void draw_frame(const DomainBox& box, const DomainRange& range, int16_t colour) {
+    KnownFrame& frame = known_frame(box, range);
+    if (frame.drawn && frame.colour == colour && frame.stamp == gfx::drawing_stamp()) return;
+    if (frame.lines.has_row) gfx::line(box.a, frame.lines.row, box.c, frame.lines.row);
+    if (frame.lines.has_column) gfx::line(frame.lines.column, box.b, frame.lines.column, box.d);
     gfx::rectangle(box.a, box.b, box.c, box.d);
+    frame.drawn = true;
+    frame.colour = colour;
+    frame.stamp = gfx::drawing_stamp();
 }
 
 }  // namespace
@@ -133,7 +142,7 @@ void plot_in_domain_window(double u, double v, const DomainBox& box, int16_t poi
     if (!same_box(box, last_frame_box)) {
         last_frame_box = box;
         gfx::setcolor(frame_colour);
-        draw_frame(box, range);
+        draw_frame(box, range, frame_colour);
         if (captions_drawn < kMaxCaptions) {
             prepare_caption(caption);
             ++captions_drawn;
@@ -161,4 +170,5 @@ void mark_cell_centre(double u, double v, const DomainBox& box, int16_t colour, 
 void reset_domain_windows() {
     last_frame_box = {0, 0, 0, 0};
     captions_drawn = 0;
+    for (KnownFrame& k : known_frames) k = {};
 }

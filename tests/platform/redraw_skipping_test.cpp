@@ -154,3 +154,33 @@ TEST_F(RedrawSkipping, DirectWritesAreForgottenOnRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// The drawing stamp stays while drawing changes nothing and moves with
+// everything that drawing depends on.
+TEST_F(RedrawSkipping, TheDrawingStampMovesWithEveryChange) {
+    gfx::setcolor(8);
+    gfx::rectangle(5, 10, 155, 160);
+    uint64_t stamp = gfx::drawing_stamp();
+    gfx::rectangle(5, 10, 155, 160);  // the same pixels again
+    gfx::putpixel(5, 10, 8);
+    gfx::setcolor(3);                 // the colour is the caller's to compare
+    EXPECT_EQ(gfx::drawing_stamp(), stamp);
+    const auto moves = [&](const char* what, auto change) {
+        change();
+        const uint64_t now = gfx::drawing_stamp();
+        EXPECT_NE(now, stamp) << what;
+        stamp = now;
+    };
+    moves("a changed pixel", [] { gfx::putpixel(5, 10, 3); });
+    moves("the viewport", [] { gfx::setviewport(0, 0, 639, 479, 1); });
+    moves("the line style", [] { gfx::setlinestyle(gfx::SOLID_LINE, 0, 1); });
+    moves("a clear", [] { gfx::clearviewport(); });
+    moves("a direct write", [] { platform::forget_drawn_lines(); });
+    moves("text", [] { gfx::outtextxy(0, 0, "A"); });
+    platform::set_redraw_skipping(false);
+    EXPECT_NE(gfx::drawing_stamp(), gfx::drawing_stamp());
+}
+
+}  // namespace
