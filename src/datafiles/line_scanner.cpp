@@ -53,8 +53,8 @@ float convert_long_way(const char* text, const char* end, const char* mantissa, 
 }
 
 // One "%f" (see scan_float_field), kept in this file so that the line scanner
-// below has it inline.
-inline int scan_float(const char*& p, float& out) {
+// below has it inline (the compiler does not inline it unasked).
+[[gnu::always_inline]] inline int scan_float(const char*& p, float& out) {
     skip_scan_space(p);
     if (*p == '\0') return kFieldInputEnd;
 
