@@ -147,16 +147,19 @@ static bool run_unchanged_since(bool vertical, int64_t at, int64_t lo, int64_t h
     return true;
 }
 
-// Writes the pixels of a run on the screen (kept out of the caller, which
-// mostly finds the run unchanged).
+// Writes the pixels of a run on the screen as write_pixel does (kept out of
+// the caller, which mostly finds the run unchanged).
 [[gnu::noinline]] static void write_solid_run(bool vertical, int64_t at, int64_t lo, int64_t hi) {
     platform::Screen& s = screen();
-    for (int64_t i = lo; i <= hi; ++i) {
-        if (vertical) {
-            write_pixel(s, at, i, current_colour);
-        } else {
-            write_pixel(s, i, at, current_colour);
-        }
+    const auto width = static_cast<size_t>(s.width);
+    const size_t step = vertical ? width : 1;
+    uint8_t* pixel = s.pixels + (vertical ? static_cast<size_t>(lo) * width + static_cast<size_t>(at)
+                                          : static_cast<size_t>(at) * width + static_cast<size_t>(lo));
+    for (int64_t i = lo; i <= hi; ++i, pixel += step) {
+        if (*pixel == current_colour) continue;
+        *pixel = current_colour;
+        stamp(vertical ? at : i, vertical ? i : at, ++change_clock);
+        s.changed = true;
     }
 }
 
