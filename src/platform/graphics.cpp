@@ -103,7 +103,8 @@ static void stamp(int64_t x, int64_t y, uint64_t clock) {
     block_stamp_of(x, y) = clock;
 }
 
-// Writes one pixel; the caller has checked that it lies in a rectangle on the screen.
+// Writes one pixel; the caller has checked that it lies in a rectangle on the
+// screen. A pixel that already holds the colour is left as it is, unstamped.
 static inline void write_pixel(platform::Screen& s, int64_t x, int64_t y, uint8_t colour) {
     uint8_t& pixel = s.pixels[static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)];
     if (pixel == colour) return;
@@ -120,9 +121,11 @@ static void fill(const Rect& r, uint8_t colour) {
         auto row = static_cast<size_t>(y) * static_cast<size_t>(s.width);
         std::memset(s.pixels + row + static_cast<size_t>(r.x0), colour, static_cast<size_t>(r.x1 - r.x0 + 1));
     }
+    // Every tile that the rectangle covers, changed or not.
     ++change_clock;
-    for (int64_t y = r.y0; y <= r.y1 + 7; y += 8)
-        for (int64_t x = r.x0; x <= r.x1 + 7; x += 8) stamp(std::min(x, r.x1), std::min(y, r.y1), change_clock);
+    for (int64_t ty = r.y0 >> kTileShift; ty <= r.y1 >> kTileShift; ++ty)
+        for (int64_t tx = r.x0 >> kTileShift; tx <= r.x1 >> kTileShift; ++tx)
+            stamp(tx << kTileShift, ty << kTileShift, change_clock);
     s.changed = true;
 }
 
