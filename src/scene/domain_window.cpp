@@ -88,7 +88,7 @@ struct KnownFrame {
     DomainRange range;
     ZeroLines lines;
     bool known;
-    bool drawn;        // drawn in colour while the stamp was stamp
+    bool drawn;      // drawn in colour, and stamp is the drawing stamp taken right after
     int16_t colour;
     uint64_t stamp;
 };
