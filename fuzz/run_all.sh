@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang and runs each for N seconds
 # (default 60), all at once: JOBS processes per target (default 1) share
 # one corpus.
-#   fuzz/run_all.sh [SECONDS] [TARGET...]
+#   fuzz/run_all.sh [SECONDS] [TARGET...]   (targets by name: config_line, graphics, ...)
 # The growing corpus of each target is kept in fuzz/corpus-work/<target>/
 # (not committed); the seeds in fuzz/corpus/<target>/ are only read. Crashes
 # and failed checks are written to fuzz/findings/<target>/ and the log of each
@@ -22,12 +22,12 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DENCONTRO_FUZZ=ON \
     -DENCONTRO_WINDOW=OFF -DENCONTRO_TESTS=OFF -DENCONTRO_BENCH=OFF >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)"
-
-targets=("$@")
+targets=()
+for t in "$@"; do targets+=("fuzz_${t#fuzz_}"); done
 if [ ${#targets[@]} -eq 0 ]; then
   for src in fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
 fi
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}

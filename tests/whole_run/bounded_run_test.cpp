@@ -4,6 +4,7 @@
 // meaning, the picture equals that of a run given the meaning directly.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "support/run_program.h"
@@ -54,7 +55,17 @@ struct BoundedCase {
     std::string config;      // the value the drawing cannot use as it stands
     std::string equivalent;  // a configuration that means the same; empty: only end and snapshot
     std::string script = "";  // headless input script, for the exploration loop
+    std::string data = kPoints;
 };
+
+void PrintTo(const BoundedCase& c, std::ostream* os) { *os << c.name; }
+
+// Both wire-frames drawn in the background colour and no points: a blank
+// screen. A surface whose values cannot be drawn draws no line at all, so
+// its case, with the other surface drawn in the background colour, is blank.
+const std::string kBlank = "cor_graf1=0\ncor_graf2=0\n";
+const std::string kFHidden = "cor_graf1=0\n";
+const std::string kGHidden = "cor_graf2=0\n";
 
 // Moves the pointer through both default windows, clicks, and leaves.
 const std::string kExplore =
@@ -74,17 +85,33 @@ const BoundedCase kCases[] = {
     {"huge_scale", "tam=32767\n", ""},
     {"huge_scale_and_centre", "tam=32767\nxcentro=32767\nycentro=-32768\neixos=S\ntam_eixos=32767\n", ""},
     {"huge_negative_scale", "tam=-32768\nxcentro=-32768\nycentro=32767\n", ""},
-    // Step counts below 1, empty and unusable ranges: the wire-frame loops
-    // must still end.
-    {"step_counts_zero", "nuf=0\nnvf=0\nnug=0\nnvg=0\n", ""},
-    {"step_counts_negative", "nuf=-1\nnvf=-70\nnug=-32768\nnvg=-2\n", ""},
-    {"empty_ranges", "uminf=1\numaxf=1\nvminf=-2\nvmaxf=-2\numing=0\numaxg=0\nvming=0\nvmaxg=0\n", ""},
-    {"inverted_ranges", "uminf=3\numaxf=-3\nvming=6\nvmaxg=-6\n", ""},
-    {"infinite_ranges", "uminf=-1e999\numaxf=1e999\nvminf=0\nvmaxf=1e999\numing=-1e999\nvmaxg=1e999\n", ""},
-    {"overflowing_range_width", "uminf=-1e308\numaxf=1e308\nvming=-1.7e308\nvmaxg=1.7e308\n", ""},
-    {"range_step_below_rounding", "vminf=1e16\nvmaxf=1.0000000000000002e16\nnvf=3\numing=1e300\numaxg=1.0000000000000002e300\n",
-     ""},
-    {"infinite_view_angles", "fi=1e999\nteta=-1e999\n", ""},
+    // Step counts below 1, empty, non-finite and inverted ranges: that
+    // surface's wire-frame draws no line.
+    {"f_steps_zero", kGHidden + "nuf=0\n", kBlank, "", ""},
+    {"f_v_steps_negative", kGHidden + "nvf=-1\n", kBlank, "", ""},
+    {"f_steps_most_negative", kGHidden + "nuf=-32768\nnvf=-32768\n", kBlank, "", ""},
+    {"f_empty_u_range", kGHidden + "uminf=1\numaxf=1\n", kBlank, "", ""},
+    {"f_empty_v_range", kGHidden + "vminf=-2.5\nvmaxf=-2.5\n", kBlank, "", ""},
+    {"f_infinite_u_bound", kGHidden + "umaxf=1e999\n", kBlank, "", ""},
+    {"f_infinite_v_bounds", kGHidden + "vminf=-1e999\nvmaxf=1e999\n", kBlank, "", ""},
+    {"f_inverted_range", kGHidden + "uminf=3\numaxf=-3\n", kBlank, "", ""},
+    {"g_steps_zero", kFHidden + "nug=0\nnvg=0\n", kBlank, "", ""},
+    {"g_steps_negative", kFHidden + "nug=-2\n", kBlank, "", ""},
+    {"g_empty_ranges", kFHidden + "uming=0\numaxg=0\nvming=0\nvmaxg=0\n", kBlank, "", ""},
+    {"g_infinite_bound", kFHidden + "uming=-1e999\n", kBlank, "", ""},
+    // Ranges near the largest double: their width still fits the extended
+    // precision of the step, so the grid is drawn; G's points lie so far
+    // out that every pixel position is -32768, off the screen.
+    {"f_range_near_the_largest_double", kGHidden + "uminf=-1e308\numaxf=1e308\n", "", "", ""},
+    {"g_range_near_the_largest_double", kFHidden + "vming=-1.7e308\nvmaxg=1.7e308\n", kBlank, "", ""},
+    {"g_inverted_range", kFHidden + "vming=6\nvmaxg=-6\n", kBlank, "", ""},
+    // A step lost in the rounding of the running value: the loop ends.
+    {"range_step_below_rounding",
+     "vminf=1e16\nvmaxf=1.0000000000000002e16\nnvf=3\numing=1e300\numaxg=1.0000000000000002e300\nnug=7\n", ""},
+    // Non-finite view angles put every 3D pixel at -32768, off the screen:
+    // neither wire-frames nor axes nor points show.
+    {"infinite_view_angles", "fi=1e999\neixos=S\n", kBlank, "", ""},
+    {"infinite_turn_angle", "teta=-1e999\neixos=S\n", kBlank, "", ""},
     {"huge_view_angles", "fi=1e300\nteta=-1e300\n", ""},
     // Domain boxes of zero size, inverted or off the screen, explored with the mouse.
     {"zero_size_boxes", "mouse=S\na_domf=5\nc_domf=5\nb_domg=250\nd_domg=250\n", "", kExplore},
@@ -98,15 +125,27 @@ class BoundedRun : public ::testing::TestWithParam<BoundedCase> {};
 
 TEST_P(BoundedRun, EndsWithItsSnapshot) {
     const BoundedCase& c = GetParam();
-    const Outcome run = run_with(c.config, "", c.script);
+    const Outcome run = run_with(c.config, "", c.script, c.data);
     ASSERT_FALSE(run.result.timed_out);
     EXPECT_EQ(run.result.exit_status, 0) << run.result.err;
     ASSERT_TRUE(run.image.ok()) << run.result.err;
     if (c.equivalent.empty()) return;
-    const Outcome same = run_with(c.equivalent, "", c.script);
+    const Outcome same = run_with(c.equivalent, "", c.script, c.data);
     ASSERT_TRUE(same.image.ok());
     EXPECT_EQ(run.image.palette, same.image.palette);
     EXPECT_EQ(differing_pixels(run.image, same.image), 0);
+}
+
+// The references of the table: kBlank is blank, and each surface alone shows
+// its lines, so a surface that drew anything would fail its case.
+TEST(BoundedRunBaseline, HiddenSurfacesLeaveTheScreenBlank) {
+    const Outcome blank = run_with(kBlank, "", "", "");
+    ASSERT_TRUE(blank.image.ok());
+    EXPECT_EQ(testing_support::histogram(blank.image)[0], blank.image.width * blank.image.height);
+    const Outcome f_only = run_with(kGHidden, "", "", "");
+    const Outcome g_only = run_with(kFHidden, "", "", "");
+    EXPECT_GT(differing_pixels(f_only.image, blank.image), 1000);
+    EXPECT_GT(differing_pixels(g_only.image, blank.image), 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRun, BoundedRun, ::testing::ValuesIn(kCases),

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "support/run_program.h"
@@ -126,10 +127,42 @@ const HostileCase kCases[] = {
     {"junk_subdivision_file",
      {kPointA + "\n", "x_subdiv=S\n", junk(4000, 8) + "\n23 14 [0.5]\n" + junk(3000, 9, true), ""},
      {kPointA + "\n", "x_subdiv=S\n", "23 14 [0.5]\n", ""}},
+    // Captions: a control character of code 13 or less ends the caption;
+    // other bytes without a glyph (14-31, 127, 128-255) are kept, draw nothing
+    // and take their 8 columns, like a blank.
+    {"caption_cut_at_a_control_character",
+     {kPointA + "\n", "mens_dom_f=AB\x01" "CD\r\nmens_dom_g=\x0d\x0a", "", ""},
+     {kPointA + "\n", "mens_dom_f=AB\r\nmens_dom_g=\r\n", "", ""}},
+    {"caption_of_control_characters_without_glyphs",
+     {kPointA + "\n", "mens_dom_f=A\x0e\x1f\x7f" "B\r\nmens_dom_g=\x10\x11G\r\n", "", ""},
+     {kPointA + "\n", "mens_dom_f=A___B\r\nmens_dom_g=__G\r\n", "", ""}},
+    {"caption_of_bytes_128_to_255",
+     {kPointA + "\n", "mens_dom_f=Dom\xc3\xadnio\r\nmens_dom_g=\x80\xff\xfe" "G\r\n", "", ""},
+     {kPointA + "\n", "mens_dom_f=Dom__nio\r\nmens_dom_g=___G\r\n", "", ""}},
+    {"caption_longer_than_29_characters_is_cut",
+     {kPointA + "\n", "mens_dom_f=" + repeat('F', 45) + "\r\nmens_dom_g=" + repeat('G', 28) + "\r\n", "", ""},
+     {kPointA + "\n", "mens_dom_f=" + repeat('F', 29) + "\nmens_dom_g=" + repeat('G', 28) + "\n", "", ""}},
+    // Subdivision codes longer than 49 characters are cut after 49, and the
+    // rest of the word is read as the next code (as "%49s" reads it); a line
+    // longer than 99 characters is read in pieces of 99.
+    {"subdivision_code_of_300_characters",
+     {kPointA + "\n", "x_subdiv=S\n", repeat('1', 300) + "\n", ""},
+     {kPointA + "\n", "x_subdiv=S\n",
+      repeat('1', 49) + " " + repeat('1', 49) + "\n" + repeat('1', 49) + " " + repeat('1', 49) + "\n" +
+          repeat('1', 49) + " " + repeat('1', 49) + "\n111\n",
+      ""}},
+    {"subdivision_code_of_60_characters",
+     {kPointA + "\n", "x_subdiv=S\n", "2" + repeat('3', 59) + " 14 [0.5]\n", ""},
+     {kPointA + "\n", "x_subdiv=S\n", "2" + repeat('3', 48) + " " + repeat('3', 11) + "\n", ""}},
+    {"subdivision_codes_of_letters_and_zeros",
+     {kPointA + "\n", "x_subdiv=S\n", "2x0Z 9a\n", ""},
+     {kPointA + "\n", "x_subdiv=S\n", "2444 44\n", ""}},
     {"subdivision_file_of_nul_bytes",
      {kPointA + "\n", "x_subdiv=S\n", std::string(2000, '\0'), ""},
      {kPointA + "\n", "x_subdiv=S\n", "", ""}},
 };
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
 class HostileFiles : public ::testing::TestWithParam<HostileCase> {};
 
