@@ -19,6 +19,7 @@
 namespace gfx {
 
 // The framebuffer, looked up once (platform::screen() is out of line).
+// NOTE: bound when the program starts; nothing draws before main.
 static platform::Screen& the_screen = platform::screen();
 static platform::Screen& screen() { return the_screen; }
 
