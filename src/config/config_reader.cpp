@@ -166,7 +166,12 @@ void store_value(const ConfigKeyword& row, const char* value) {
         // A value that does not fit the 30-byte field is cut to its first 29
         // characters: the caption still shows its beginning, and a line end
         // that falls beyond the cut is simply not stored.
-        std::snprintf(settings.*row.text_field, kTextFieldSize, "%s", value);
+        {
+            char* field = settings.*row.text_field;
+            const size_t length = strnlen(value, kTextFieldSize - 1);
+            std::memcpy(field, value, length);
+            field[length] = '\0';
+        }
         break;
     }
 }
