@@ -5,7 +5,6 @@
 #include "datafiles/intersection_points.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "config/text_ops.h"
@@ -19,7 +18,8 @@
 namespace {
 
 constexpr long double kTolerance = 0.1;  // the double 0.1, per coordinate
-// 1 when |listed - surface| < 0.1. Written so that a NaN difference fails.
+// True when |listed - surface| < 0.1, in extended precision. Written so that a
+// NaN difference fails too (a NaN field gives one; an infinite field fails anyway).
 inline bool within_tolerance(double listed, double surface) {
     return std::fabs(static_cast<long double>(listed) - static_cast<long double>(surface)) < kTolerance;
 }

@@ -3,12 +3,12 @@
 // data line scanner of the intersection point file built on it.
 #include "datafiles/line_scanner.h"
 
-#include "datafiles/intersection_points.h"
-
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <system_error>
+
+#include "datafiles/intersection_points.h"
 
 namespace {
 
@@ -36,9 +36,21 @@ bool magnitude_at_least_one(const char* begin, const char* end, long exponent) {
     return leading + exponent >= 0;
 }
 
-}  // namespace
-
-namespace {
+// The full conversion of the real text[0, end), which has its mantissa at
+// [mantissa, mantissa_end) and the given exponent (0 when none), rounded once
+// to float. Out of range, the correctly rounded value is an infinity or a zero
+// (denormals are in range); the standard scanner stores that value.
+float convert_long_way(const char* text, const char* end, const char* mantissa, const char* mantissa_end,
+                       long exponent, bool negative) {
+    float value = 0.0f;
+    const std::from_chars_result result = std::from_chars(text, end, value);
+    if (result.ec == std::errc::result_out_of_range) {
+        value = magnitude_at_least_one(mantissa, mantissa_end, exponent) ? std::numeric_limits<float>::infinity()
+                                                                          : 0.0f;
+        if (negative) value = -value;
+    }
+    return value;
+}
 
 // One "%f" (see scan_float_field), kept in this file so that the line scanner
 // below has it inline.
@@ -76,7 +88,7 @@ inline int scan_float(const char*& p, float& out) {
     }
     const char* mantissa_end = q;
     const char* number_end = q;
-    long exponent = 0;
+    long exponent = 0;  // stays 0 when no digit follows the marker
     if (*q == 'e' || *q == 'E') {
         // The standard scanner takes the exponent marker and its sign even when no
         // digit follows; the value is then that of the mantissa alone.
@@ -101,7 +113,7 @@ inline int scan_float(const char*& p, float& out) {
     // ten is within 10 either way, both w and the power are exact floats and one
     // IEEE multiplication or division rounds the exact value once: the correctly
     // rounded result, the same as the full conversion's, found much faster.
-    const long power = (number_end == mantissa_end ? 0 : exponent) - frac_digits;
+    const long power = exponent - frac_digits;
     if (int_digits + frac_digits <= 19 && digits <= kExactFloatInteger && power >= -10 && power <= 10) {
         const float w = static_cast<float>(static_cast<int32_t>(digits));
         const float value = power < 0 ? w / kPowersOfTen[-power] : w * kPowersOfTen[power];
@@ -109,19 +121,9 @@ inline int scan_float(const char*& p, float& out) {
         return kFieldConverted;
     }
 
-    float value = 0.0f;
     // from_chars takes a leading '-' but no '+'.
-    const char* text = negative ? mantissa - 1 : mantissa;
-    const std::from_chars_result result = std::from_chars(text, number_end, value);
-    if (result.ec == std::errc::result_out_of_range) {
-        // The correctly rounded value is an infinity or a zero (a denormal is in
-        // range): the standard scanner stores it.
-        const long scale = number_end == mantissa_end ? 0 : exponent;
-        value = magnitude_at_least_one(mantissa, mantissa_end, scale) ? std::numeric_limits<float>::infinity()
-                                                                       : 0.0f;
-        if (negative) value = -value;
-    }
-    out = value;
+    out = convert_long_way(negative ? mantissa - 1 : mantissa, number_end, mantissa, mantissa_end, exponent,
+                           negative);
     return kFieldConverted;
 }
 

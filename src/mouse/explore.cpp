@@ -80,7 +80,10 @@ long double quotient(long double numerator, long double denominator) {
     return numerator;  // NaN from a range that holds one stays NaN
 }
 
-// Formats one panel line whole, bounded by its buffer, and cuts it after 20 characters.
+// Formats one panel line whole, bounded by its buffer, and cuts it after 20
+// characters. NOTE: values of about 10^27 (point) or 10^40 (parameters) and
+// more give texts longer than 99 characters; snprintf stops at the buffer's
+// end, and only the first 20 characters are ever shown.
 void format_parameters(char (&text)[kTextBuffer], const char* format, double u, double v) {
     std::snprintf(text, sizeof text, format, u, v);
     text[kShownChars] = '\0';

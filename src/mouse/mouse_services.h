@@ -8,12 +8,17 @@ struct CursorMask {
     uint16_t cursor[16];
 };
 
+// Resets the driver: the button count it reports (not 0 means a mouse), or 0 for none.
 int16_t mouse_reset();
-void mouse_show();
-void mouse_hide();
+void mouse_show();  // pointer image on
+void mouse_hide();  // pointer image off
+// Pointer position; returns 0 left, else 1 right, else 2 middle button down, else 3.
 int16_t mouse_read(int16_t& x, int16_t& y);
-void mouse_set_x_range(int16_t min, int16_t max);
-void mouse_set_y_range(int16_t min, int16_t max);
+void mouse_set_x_range(int16_t min, int16_t max);  // limits the pointer's column, both ends included
+void mouse_set_y_range(int16_t min, int16_t max);  // limits the pointer's row
+// Where the left button was last pressed; returns 1 when any button is down now.
 int16_t mouse_press_info(int16_t& x, int16_t& y);
+// 1 when the pointer lies in the rectangle, all four edges included.
 int16_t mouse_in_box(int16_t left, int16_t top, int16_t right, int16_t bottom);
+// New pointer image with its hot spot (column, row) inside the image.
 void mouse_set_cursor(int16_t hot_x, int16_t hot_y, const CursorMask& mask);

@@ -7,7 +7,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
+
+#include "config/text_ops.h"
+#include "scene/domain_window.h"
 
 #include "datafiles/intersection_points.h"
 #include "driver/settings.h"
@@ -126,6 +133,104 @@ TEST_F(PointFile, FieldsBeforeAnyLineSuppliesThemFailTheCheck) {
     std::snprintf(three, sizeof three, "(%.9g %.9g %.9g)\n", point_.x, point_.y, point_.z);
     EXPECT_TRUE(run_stage(three));
     EXPECT_FALSE(point_drawn());
+}
+
+// The stage written plainly, as the reference: fgets into 200 bytes, sscanf with
+// the format, each coordinate function called where the check needs it.
+void reference_stage(const std::string& file) {
+    FILE* f = std::fopen(file.c_str(), "rb");
+    char line[200];
+    if (std::fgets(line, sizeof line, f) != nullptr && compare_prefix_nocase(line, "(ponto inter", 12) != -1) {
+        std::fclose(f);
+        f = std::fopen(file.c_str(), "rb");
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    float x = nan, y = nan, z = nan, uF = nan, vF = nan, uG = nan, vG = nan;
+    auto within = [](double listed, double surface) {
+        return std::fabs(static_cast<long double>(listed) - static_cast<long double>(surface)) < 0.1L;
+    };
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        std::sscanf(line, "(%f %f %f) (%f %f) (%f %f)", &x, &y, &z, &uF, &vF, &uG, &vG);
+        if (!within(x, surface_f_x(uF, vF)) || !within(x, surface_g_x(uG, vG)) || !within(y, surface_f_y(uF, vF)) ||
+            !within(y, surface_g_y(uG, vG)) || !within(z, surface_f_z(uF, vF)) || !within(z, surface_g_z(uG, vG)))
+            continue;
+        const double fx = surface_f_x(uF, vF), fy = surface_f_y(uF, vF), fz = surface_f_z(uF, vF);
+        if (settings.graf_x) plot_block(fx, fy, fz, settings.cor_inter);
+        else plot_point(fx, fy, fz, settings.cor_inter);
+        plot_in_domain_window(uF, vF, domain_box_f(), settings.cor_domf, settings.cor_moldf, domain_range_f(),
+                              settings.mens_dom_f);
+        plot_in_domain_window(uG, vG, domain_box_g(), settings.cor_domg, settings.cor_moldg, domain_range_g(),
+                              settings.mens_dom_g);
+    }
+    std::fclose(f);
+}
+
+std::vector<unsigned> whole_screen() {
+    std::vector<unsigned> pixels;
+    for (int y = 0; y <= gfx::getmaxy(); ++y)
+        for (int x = 0; x <= gfx::getmaxx(); ++x) pixels.push_back(gfx::getpixel(x, y));
+    return pixels;
+}
+
+// A file of real points, points near the surfaces, lines cut short or too
+// long, blank lines and text, in both line ends.
+std::string mixed_file(uint64_t seed, bool header) {
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::string data = header ? "(Ponto intersecao)\r\n" : "";
+    for (int i = 0; i < 3000; ++i) {
+        const double u = -3.14159 + 6.28318 * unit(rng);
+        double lo = -3.14159, hi = 3.14159;
+        auto gap = [u](double v) {
+            const double px = surface_f_x(u, v), py = surface_f_y(u, v);
+            return surface_f_z(u, v) - (px * px - py * py) / 15;
+        };
+        const double v0 = -3.14159 + 6.28318 * unit(rng);
+        lo = v0;
+        hi = v0 + 0.3;
+        if ((gap(lo) < 0) != (gap(hi) < 0))
+            for (int k = 0; k < 50; ++k) {
+                const double mid = (lo + hi) / 2;
+                if ((gap(lo) < 0) != (gap(mid) < 0)) hi = mid;
+                else lo = mid;
+            }
+        const double px = surface_f_x(u, lo), py = surface_f_y(u, lo), pz = surface_f_z(u, lo);
+        const double jitter = unit(rng) < 0.5 ? 0.0 : 0.2 * (unit(rng) - 0.5);
+        char buf[512];
+        std::snprintf(buf, sizeof buf, "(%f %f %.*f) (%f %f) (%f %f)", px + jitter, py, static_cast<int>(unit(rng) * 8),
+                      pz, u, lo, px, py - jitter);
+        std::string line = buf;
+        const double kind = unit(rng);
+        if (kind < 0.05) line.resize(static_cast<size_t>(unit(rng) * static_cast<double>(line.size())));
+        else if (kind < 0.08) line = "";
+        else if (kind < 0.1) line = "texto qualquer";
+        else if (kind < 0.13) line += std::string(static_cast<size_t>(100 + unit(rng) * 150), ' ') + buf;
+        data += line + (unit(rng) < 0.5 ? "\r\n" : "\n");
+    }
+    return data;
+}
+
+TEST_F(PointFile, DrawsTheSamePictureAsThePlainStage) {
+    // No captions, so that both runs draw the same (only the first frames of a
+    // run get one).
+    settings.mens_dom_f[0] = '\0';
+    settings.mens_dom_g[0] = '\0';
+    for (int round = 0; round < 4; ++round) {
+        settings.graf_x = static_cast<int16_t>(round % 2);
+        const std::string data = mixed_file(static_cast<uint64_t>(round), round >= 2);
+        const std::string file = dir_.write("mixed.txt", data);
+        gfx::cleardevice();
+        reference_stage(file);
+        const std::vector<unsigned> expected = whole_screen();
+        gfx::cleardevice();
+        FILE* f = std::fopen(file.c_str(), "rb");
+        plot_intersection_points(f, file.c_str());
+        const std::vector<unsigned> got = whole_screen();
+        size_t drawn = 0;
+        for (unsigned c : expected) drawn += c == static_cast<unsigned>(settings.cor_inter);
+        EXPECT_GT(drawn, 50u) << "round " << round;  // a good share of the points passes
+        EXPECT_TRUE(got == expected) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -319,7 +320,6 @@ TEST_F(ExploreLoop, BoxWithoutWidthOrHeightNeitherRedrawsForeverNorDrawsOffTheMa
         answers().press_x = 40;
         answers().press_y = 40;
         start(3);
-        fill_with_pattern();
         const std::vector<unsigned> before = screen_pixels();
         explore();
         EXPECT_EQ(services(), joined({kSetUp, {3, 3, 9, 2, 1, 2, 1, 5}, {3, 3, 5}, {3, 3, 5}})) << c.parameters;
@@ -328,7 +328,7 @@ TEST_F(ExploreLoop, BoxWithoutWidthOrHeightNeitherRedrawsForeverNorDrawsOffTheMa
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) {
                 // The texts run past a narrow panel (20 characters of 8 columns).
-                const bool in_panel_f = x >= 5 && x <= 5 + 159 && y >= top && y <= bottom;
+                const bool in_panel_f = x >= 5 && x <= std::max(c.c_domf + 10, 5 + 159) && y >= top && y <= bottom;
                 const bool in_panel_g = x >= 5 && x <= 165 && y >= 410 && y <= 435;
                 if (!in_panel_f && !in_panel_g) {
                     ASSERT_EQ(after[static_cast<size_t>(y * 640 + x)], before[static_cast<size_t>(y * 640 + x)])

@@ -178,6 +178,20 @@ TEST_F(ExplorationRun, PanelsFollowThePointerThroughBothWindows) {
     for (const Image* image : {&f1, &f2, &g}) EXPECT_TRUE(differences_outside_panels(start, *image).empty());
 }
 
+// Leaving does not forget the last drawn (u, v): back on the same pixel,
+// nothing is drawn until the pointer moves to another one.
+TEST_F(ExplorationRun, ReturningToTheLastDrawnPixelDrawsNothing) {
+    run("move 65 130\n"
+        "move 400 300\n"
+        "move 65 130\n"
+        "snap {dir}/back.png\n"
+        "move 66 130\n"
+        "snap {dir}/moved.png\n");
+    EXPECT_TRUE(empty(region(snapshot("back.png"), kPanelF)));
+    EXPECT_EQ(region(snapshot("moved.png"), kPanelF),
+              rendered_panel(kPanelF, 3, "F(-1.4000, -2.2500) ", "(0.769 -4.457 -1.488"));
+}
+
 TEST_F(ExplorationRun, TextColoursFollowTheSettings) {
     run("move 65 130\nsnap {dir}/f.png\nmove 117 362\nsnap {dir}/g.png\n",
         std::string(kConfig) + "cor_domf=10\ncor_domg=13\n");

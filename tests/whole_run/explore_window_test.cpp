@@ -105,20 +105,24 @@ TEST_F(ExploreWindowRun, PointerInFShowsThePanelAndTheRingAndCross) {
 }
 
 TEST_F(ExploreWindowRun, AClickShowsTheMarker) {
+    const RgbImage texts = headless_picture("move 65 130\n");
     const RgbImage marked = headless_picture("move 65 130\ndown left\nup left\n");
-    ASSERT_TRUE(marked.ok());
+    ASSERT_TRUE(texts.ok() && marked.ok());
     TempDir dir;
     auto run = start(dir);
     unsigned long window = xvfb_->find_window("encontro", kWindowTimeoutMs);
     ASSERT_NE(window, 0u) << run->err();
     const WindowGeometry g = xvfb_->geometry(window);
     xvfb_->move_pointer(g.x + 65, g.y + 130);
-    // The button is held long enough for the loop to see it down.
+    // The loop is running once the panel shows the texts.
+    const RgbImage want_texts = with_pointer(texts, crosshair_cursor, 8, 8, 65, 130);
+    std::string where;
+    ASSERT_EQ(count_differences(wait_for_picture(window, want_texts), want_texts, &where), 0) << where;
+    // The button is held long enough for a poll of the loop to find it down.
     xvfb_->run("xdotool mousedown 1");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     xvfb_->run("xdotool mouseup 1");
     const RgbImage want = with_pointer(marked, crosshair_cursor, 8, 8, 65, 130);
-    std::string where;
     EXPECT_EQ(count_differences(wait_for_picture(window, want), want, &where), 0) << where;
     xvfb_->key(window, "a");
     EXPECT_TRUE(run->wait_exit(5000).has_value());
