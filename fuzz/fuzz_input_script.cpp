@@ -68,6 +68,8 @@ bool strict_reading(const uint8_t* data, size_t size, std::vector<Expected>& exp
         if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(start, end - start);
         start = end + 1;
+        // The reader takes lines of at most 1024 bytes (comments too) and refuses longer ones.
+        if (line.size() > 1024) return false;
         for (char c : line)
             if (c < 32 || c > 126) return false;
         if (line.empty() || line[0] == '#') continue;
