@@ -116,6 +116,14 @@ const HostileCase kCases[] = {
           "(" + repeat('1', 300) + ")\n",
       "", "", ""},
      {kPointA + "\n", "", "", ""}},
+    // Integers keep the low 16 bits of the exact number, however many digits
+    // (10^60 is a multiple of 2^16); a line too long to be parsed is skipped.
+    {"sixty_digit_integers_in_the_config",
+     {kPointA + "\n", "xcentro=1" + repeat('0', 60) + "319\nycentro=-1" + repeat('0', 60) + "200\n", "", ""},
+     {kPointA + "\n", "xcentro=319\nycentro=-200\n", "", ""}},
+    {"three_hundred_digit_integer_in_the_config",
+     {kPointA + "\n", "tam=" + repeat('7', 300) + "\nnuf=" + repeat('8', 300) + "5\n", "", ""},
+     {kPointA + "\n", "", "", ""}},
     {"exponents_of_999",
      {"(1e999 0 0) (0 0) (0 0)\n(1e-999 1e-999 1e-999) (0 0) (1e-999 -1e-999)\n" + kPointB +
           "\n(-1e+999 1E999 -1e-999) (1e999 1e999) (1e999 1e999)\n",
