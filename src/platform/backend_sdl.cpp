@@ -7,6 +7,8 @@
 // the picture sharp and letterboxed. The pointer image is drawn over the
 // picture at present time, never into the framebuffer.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +81,20 @@ bool visible_driver() {
     return !invisible || (asked && *asked);
 }
 
+// The file descriptor of the window's connection to the X server, or -1 when
+// SDL does not show it through X11.
+int x11_connection(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
+        return ConnectionNumber(info.info.x11.display);
+#else
+    (void)window;
+#endif
+    return -1;
+}
+
 // The first character of a UTF-8 text: its code when it lies in 1-255, else '?',
 // so that every character typed counts as a key.
 int first_character(const char* text) {
@@ -127,6 +143,7 @@ public:
             return false;
         }
         shown_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000u);
+        x11_fd_ = x11_connection(window_);
         SDL_ShowCursor(SDL_DISABLE);
         SDL_StartTextInput();
         show();
@@ -144,11 +161,12 @@ public:
     void pump(int wait_ms, EventSink sink) override {
         if (!window_) return;
         SDL_Event event;
-        if (!SDL_PollEvent(&event)) {
-            if (wait_ms <= 0 || !SDL_WaitEventTimeout(&event, wait_ms)) return;
+        bool any = SDL_PollEvent(&event);
+        if (!any && wait_ms > 0) {
+            wait_for_input(wait_ms);
+            any = SDL_PollEvent(&event);
         }
-        do translate(event, sink);
-        while (SDL_PollEvent(&event));
+        for (; any; any = SDL_PollEvent(&event)) translate(event, sink);
     }
 
     bool live() const override { return true; }
@@ -159,17 +177,41 @@ public:
     int mouse_buttons() const override { return 3; }
 
     void close() override {
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (window_) SDL_DestroyWindow(window_);
-        if (texture_ || renderer_ || window_ || width_) SDL_Quit();
+        // NOTE: the members are cleared before SDL_Quit, so that an exit from
+        // within SDL (Xlib ends the process on a fatal X error) cannot run the
+        // destructor's close() over freed objects.
+        SDL_Texture* texture = texture_;
+        SDL_Renderer* renderer = renderer_;
+        SDL_Window* window = window_;
+        bool started = width_ != 0;
         texture_ = nullptr;
         renderer_ = nullptr;
         window_ = nullptr;
         width_ = height_ = 0;
+        x11_fd_ = -1;
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (started) SDL_Quit();
     }
 
 private:
+    // Waits up to wait_ms for input. On X11 this waits on the connection
+    // itself, and SDL_PollEvent then reads what came.
+    // NOTE: SDL_WaitEventTimeout would do the same but, on X11, wakes itself
+    // by an event sent to the window over a second connection; when the
+    // window is closed just after such a wake-up the X server may find the
+    // window gone, and the BadWindow error that comes back makes Xlib end the
+    // program with status 1 inside SDL_Quit.
+    void wait_for_input(int wait_ms) {
+        if (x11_fd_ >= 0) {
+            pollfd input = {x11_fd_, POLLIN, 0};
+            ::poll(&input, 1, wait_ms);
+        } else {
+            SDL_WaitEventTimeout(nullptr, wait_ms);
+        }
+    }
+
     // Draws the 16 x 16 pointer image into shown_: each pixel's colour index is
     // (screen AND screen-mask bit) XOR cursor-mask bit, each bit spread over all
     // four bits of the index, then mapped through the palette.
@@ -285,6 +327,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int width_ = 0, height_ = 0;
+    int x11_fd_ = -1;              // the X server connection when SDL shows the window through X11
     std::vector<uint32_t> shown_;  // the last picture shown, pointer included, ARGB
 };
 
