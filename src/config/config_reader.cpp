@@ -120,7 +120,10 @@ int16_t read_integer(const char* text) {
 // does not fit; no number gives 0.
 // NOTE: strtod alone would also take "inf", "nan" and hexadecimal forms,
 // which are no numbers here; so the plain decimal prefix is found first and
-// only that prefix is converted.
+// only that prefix is converted. A number beyond the range of a double (such
+// as 1e999) is stored as the infinity of its sign, one too small as 0 or a
+// subnormal, as strtod rounds it; the drawing copes with infinite values (no
+// wire-frame for an infinite bound, no pixel for an infinite position).
 double read_real(const char* text) {
     while (is_space(*text)) ++text;
     const char* p = text;
