@@ -1,5 +1,7 @@
 // Fuzzes the graphics operations with arbitrary arguments: coordinates over the
-// whole 16-bit range, any viewport, any colour, any line style, any text.
+// whole 16-bit range, any viewport, any colour, any line style, any text; and
+// the point marker, placed anywhere (any view settings, any point, NaN and
+// infinities included) and taken away, which must give the picture back.
 // After every operation the framebuffer is compared with a snapshot taken
 // before it: nothing may change outside the viewport (clipping on) or the
 // screen (clipping off), every changed pixel must be one the operation may
@@ -11,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "driver/numbers.h"
+#include "driver/settings.h"
 #include "fuzz_support.h"
+#include "geometry/view.h"
+#include "mouse/marker.h"
 
 namespace {
 
@@ -33,6 +39,16 @@ public:
         const uint8_t kind = byte();
         if (kind < 160) return static_cast<int16_t>(coord() % 700 - 30);
         return coord();
+    }
+    // Mostly ordinary coordinates, sometimes any 64-bit pattern (NaN, infinities, huge).
+    double real() {
+        const uint8_t kind = byte();
+        if (kind < 200) return static_cast<double>(static_cast<int16_t>(coord())) / 1000.0;
+        uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i) bits = (bits << 8) | byte();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
     }
     int32_t any_int() {
         uint32_t v = 0;
@@ -231,10 +247,11 @@ void reset_library() {
     gfx::setbkcolor(0);
     gfx::cleardevice();
     model = Model{};
+    settings = Settings{};
 }
 
 void apply(Reader& in) {
-    const uint8_t op = in.byte() % 11;
+    const uint8_t op = in.byte() % 12;
     const Rect& vp = model.viewport;
     switch (op) {
     case 0: {  // setviewport
@@ -342,6 +359,34 @@ void apply(Reader& in) {
     case 9: {  // cleardevice
         gfx::cleardevice();
         check_cleared(Rect{0, 0, width() - 1, height() - 1}, "cleardevice");
+        break;
+    }
+    case 10: {  // the point marker, placed and taken away, with any view settings
+        settings.tam = in.coord();
+        settings.xcentro = in.position();
+        settings.ycentro = in.position();
+        settings.fi = in.real();
+        settings.teta = in.real();
+        const double x = in.real(), y = in.real(), z = in.real();
+        const auto colour = static_cast<int16_t>(in.coord());
+        take_snapshot();
+        const std::vector<uint8_t> start = before;
+        place_marker(x, y, z, colour);
+        // Clipping off over the whole screen from now on.
+        model.viewport = Rect{0, 0, width() - 1, height() - 1};
+        model.clip = false;
+        const ViewPoint view = project_view(x, y, z);
+        const ScreenPoint centre = to_screen(view.h, view.k);
+        for_each_changed([&](long px, long py, uint8_t now) {
+            bool in_pattern = false;
+            for (const MarkerOffset& o : marker_pattern)
+                in_pattern = in_pattern || (px == wrap16(centre.sx + o.dx) && py == wrap16(centre.sy + o.dy));
+            FUZZ_CHECK(in_pattern, "marker at (%d,%d) changed (%ld,%ld)", centre.sx, centre.sy, px, py);
+            FUZZ_CHECK(now == (colour & 15), "marker drew colour %d, asked for %d", now, colour);
+        });
+        restore_marker();
+        before = start;
+        check_unchanged("place_marker then restore_marker");
         break;
     }
     default: {  // setbkcolor

@@ -4,6 +4,9 @@
 // Where every line is plainly well formed by a strict reading of the
 // commands, the script must be accepted and deliver exactly the events its
 // lines name, in order.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +68,8 @@ bool strict_reading(const uint8_t* data, size_t size, std::vector<Expected>& exp
         if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(start, end - start);
         start = end + 1;
+        // The reader takes lines of at most 1024 bytes (comments too) and refuses longer ones.
+        if (line.size() > 1024) return false;
         for (char c : line)
             if (c < 32 || c > 126) return false;
         if (line.empty() || line[0] == '#') continue;
@@ -131,11 +136,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     long buttons = 2;
     const bool strict = strict_reading(data, size, expected, buttons);
 
+    // A refused script is reported on stderr; that message is not wanted in
+    // the fuzzer's log, so stderr points to /dev/null while the file is read.
     std::unique_ptr<platform::InputScript> script;
+    int refused_status = 0;
+    std::fflush(stderr);
+    const int saved_stderr = dup(2);
+    const int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, 2);
     try {
         script = platform::load_input_script(name.c_str());
     } catch (const platform::EndProgram& end) {
-        FUZZ_CHECK(end.status != 0, "a refused script ends with status 0");
+        refused_status = end.status == 0 ? -1 : end.status;
+    }
+    std::fflush(stderr);
+    dup2(saved_stderr, 2);
+    close(saved_stderr);
+    close(null_fd);
+    if (refused_status != 0) {
+        FUZZ_CHECK(refused_status > 0, "a refused script ends with status 0");
         FUZZ_CHECK(!strict, "a plainly well-formed script was refused");
         return 0;
     }

@@ -63,10 +63,11 @@ done
 for t in "${targets[@]}"; do
   name=${t#fuzz_}
   logs=(fuzz/corpus-work/"$name".*.log)
-  execs=$(grep -h 'stat::number_of_executed_units' "${logs[@]}" | awk '{s += $2} END {print s + 0}')
-  last=$(grep -h -E '^#[0-9]+.*cov:' "${logs[@]}" | sort -t: -k2 -n | tail -n 1 || true)
-  cov=$(sed -n 's/.*cov: \([0-9]*\).*/\1/p' <<<"$last")
-  ft=$(sed -n 's/.*ft: \([0-9]*\).*/\1/p' <<<"$last")
+  execs=$( (grep -h 'stat::number_of_executed_units' "${logs[@]}" || true) | awk '{s += $2} END {print s + 0}')
+  # The last status line of each process; the best of them.
+  finals=$(for log in "${logs[@]}"; do (grep -E '^#[0-9]+.*cov:' "$log" || true) | tail -n 1; done)
+  cov=$(sed -n 's/.*cov: \([0-9]*\).*/\1/p' <<<"$finals" | sort -n | tail -n 1)
+  ft=$(sed -n 's/.*ft: \([0-9]*\).*/\1/p' <<<"$finals" | sort -n | tail -n 1)
   found=$(find "fuzz/findings/$name" -type f | wc -l)
   printf '%-20s execs %-11s cov %-6s ft %-7s findings %s\n' "$name" "$execs" "${cov:-?}" "${ft:-?}" "$found"
 done

@@ -120,7 +120,10 @@ int16_t read_integer(const char* text) {
 // does not fit; no number gives 0.
 // NOTE: strtod alone would also take "inf", "nan" and hexadecimal forms,
 // which are no numbers here; so the plain decimal prefix is found first and
-// only that prefix is converted.
+// only that prefix is converted. A number beyond the range of a double (such
+// as 1e999) is stored as the infinity of its sign, one too small as 0 or a
+// subnormal, as strtod rounds it; the drawing copes with infinite values (no
+// wire-frame for an infinite bound, no pixel for an infinite position).
 double read_real(const char* text) {
     while (is_space(*text)) ++text;
     const char* p = text;
@@ -166,7 +169,12 @@ void store_value(const ConfigKeyword& row, const char* value) {
         // A value that does not fit the 30-byte field is cut to its first 29
         // characters: the caption still shows its beginning, and a line end
         // that falls beyond the cut is simply not stored.
-        std::snprintf(settings.*row.text_field, kTextFieldSize, "%s", value);
+        {
+            char* field = settings.*row.text_field;
+            const size_t length = strnlen(value, kTextFieldSize - 1);
+            std::memcpy(field, value, length);
+            field[length] = '\0';
+        }
         break;
     }
 }

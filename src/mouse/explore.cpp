@@ -80,6 +80,12 @@ long double quotient(long double numerator, long double denominator) {
     return numerator;  // NaN from a range that holds one stays NaN
 }
 
+// True when a value equals the last one drawn. NOTE: a NaN counts as equal to
+// a NaN: a range with an infinite bound gives NaN parameters, and with plain
+// inequality every pass would redraw the panels, flickering under a pointer
+// at rest.
+bool same_value(double value, double last) { return value == last || (std::isnan(value) && std::isnan(last)); }
+
 // Formats one panel line whole, bounded by its buffer, and cuts it after 20
 // characters. NOTE: values of about 10^27 (point) or 10^40 (parameters) and
 // more give texts longer than 99 characters; snprintf stops at the buffer's
@@ -124,7 +130,7 @@ void window_pass(LoopState& state, const Window& self, const Window& other) {
     format_parameters(state.parameter_text, self.parameter_format, u, v);
     format_point(state.point_text, self.fx(u, v), self.fy(u, v), self.fz(u, v));
     // A pointer at rest draws nothing, so nothing flickers.
-    if (u != state.last_u || v != state.last_v) {
+    if (!same_value(u, state.last_u) || !same_value(v, state.last_v)) {
         take_marker_away(state);
         mouse_set_cursor(8, 8, crosshair_cursor);
         gfx::setcolor(self.text_colour);

@@ -136,6 +136,26 @@ TEST_P(BoundedRun, EndsWithItsSnapshot) {
     EXPECT_EQ(differing_pixels(run.image, same.image), 0);
 }
 
+// 9.3 million wire-frame lines whose ends lie far apart in the 16-bit range
+// (1.4e11 pixel steps if each line were stepped whole): the lines are clipped
+// before they are stepped, so the run costs about what an ordinary one with
+// as many cells costs. The timeout is well below what stepping every pixel takes.
+TEST(BoundedRunLongLines, WrappedLinesCostOnlyTheirPixelsOnTheScreen) {
+    TempDir dir;
+    dir.write("dados.txt", kPoints);
+    dir.write("encontro.cfg",
+              "mouse=N\ntam=32767\nxcentro=32767\nycentro=-32768\neixos=S\ntam_eixos=32767\nnvf=32767\nnvg=2000\n");
+    RunOptions options;
+    options.args = {"dados.txt"};
+    options.cwd = dir.path();
+    options.env["ENCONTRO_SNAPSHOT"] = dir.file("shot.png");
+    options.timeout_seconds = 60;
+    const RunResult result = run_encontro(options);
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_TRUE(testing_support::read_png(dir.file("shot.png")).ok());
+}
+
 // The references of the table: kBlank is blank, and each surface alone shows
 // its lines, so a surface that drew anything would fail its case.
 TEST(BoundedRunBaseline, HiddenSurfacesLeaveTheScreenBlank) {

@@ -116,6 +116,14 @@ const HostileCase kCases[] = {
           "(" + repeat('1', 300) + ")\n",
       "", "", ""},
      {kPointA + "\n", "", "", ""}},
+    // Integers keep the low 16 bits of the exact number, however many digits
+    // (10^60 is a multiple of 2^16); a line too long to be parsed is skipped.
+    {"sixty_digit_integers_in_the_config",
+     {kPointA + "\n", "xcentro=1" + repeat('0', 60) + "319\nycentro=-1" + repeat('0', 60) + "200\n", "", ""},
+     {kPointA + "\n", "xcentro=319\nycentro=-200\n", "", ""}},
+    {"three_hundred_digit_integer_in_the_config",
+     {kPointA + "\n", "tam=" + repeat('7', 300) + "\nnuf=" + repeat('8', 300) + "5\n", "", ""},
+     {kPointA + "\n", "", "", ""}},
     {"exponents_of_999",
      {"(1e999 0 0) (0 0) (0 0)\n(1e-999 1e-999 1e-999) (0 0) (1e-999 -1e-999)\n" + kPointB +
           "\n(-1e+999 1E999 -1e-999) (1e999 1e999) (1e999 1e999)\n",
@@ -193,6 +201,63 @@ TEST(HostileFilesBaseline, ThePointsOfTheTableAreDrawn) {
     ASSERT_TRUE(none.snapshot_written && a.snapshot_written && b.snapshot_written);
     EXPECT_GT(differing_pixels(none.image, a.image), 0);
     EXPECT_GT(differing_pixels(a.image, b.image), 0);
+}
+
+// Input scripts of junk stop the program before anything is drawn, with a
+// message that names the file and the line; well-formed scripts with hostile
+// values run to their end.
+struct ScriptCase {
+    const char* name;
+    std::string script;
+    int exit_status;
+    std::string message;  // expected in standard error ("" for none)
+    bool snapshot;
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
+
+const ScriptCase kScripts[] = {
+    {"junk_bytes", junk(3000, 10), 2, "input.txt:1: cannot understand", false},
+    {"junk_after_good_lines", "buttons 2\nmove 80 85\n" + junk(200, 11, true) + "\nkey q\n", 2,
+     "input.txt:3: cannot understand", false},
+    {"nul_byte_inside_a_command", "move 80" + std::string(1, '\0') + " 85\n", 2, "input.txt:1: cannot understand",
+     false},
+    {"line_of_two_thousand_characters", "# " + repeat('x', 2000) + "\n", 2, "input.txt:1: line too long", false},
+    {"buttons_after_a_command", "move 1 1\nbuttons 3\n", 2, "input.txt:2: cannot understand", false},
+    {"number_out_of_range", "move 99999999999999999999 0\n", 2, "input.txt:1: cannot understand", false},
+    {"comments_blank_lines_and_crlf", "# only comments\r\n\r\n   \r\n#move 1 1\r\n", 0, "", true},
+    {"moves_to_the_ends_of_the_16_bit_range",
+     "move 32767 -32768\ndown left\nup left\nmove -32768 32767\ndown right\nup right\nmove 80 85\n", 0, "", true},
+    {"thousands_of_clicks", [] {
+         std::string s;
+         for (int i = 0; i < 2000; ++i) s += "move " + std::to_string(5 + i % 151) + " 85\ndown left\nup left\n";
+         return s;
+     }(), 0, "", true},
+};
+
+class HostileScripts : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(HostileScripts, EndAsTheyShould) {
+    const ScriptCase& c = GetParam();
+    const RunOutcome run = run_files({kPointA + "\n", "mouse=S\n", "", c.script});
+    ASSERT_FALSE(run.result.timed_out);
+    EXPECT_EQ(run.result.exit_status, c.exit_status) << run.result.err;
+    EXPECT_EQ(run.result.out, "");
+    if (c.message.empty()) EXPECT_EQ(run.result.err, "");
+    else EXPECT_NE(run.result.err.find(c.message), std::string::npos) << run.result.err;
+    EXPECT_EQ(run.snapshot_written, c.snapshot);
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeRun, HostileScripts, ::testing::ValuesIn(kScripts),
+                         [](const ::testing::TestParamInfo<ScriptCase>& info) { return info.param.name; });
+
+// A script of nothing but comments runs the exploration loop, which leaves at
+// once: the picture is the one of a run without a mouse.
+TEST(HostileScriptsBaseline, EmptyScriptDrawsThePlainPicture) {
+    const RunOutcome with_script = run_files({kPointA + "\n", "mouse=S\n", "", "# nothing\n"});
+    const RunOutcome without = run_files({kPointA + "\n", "mouse=N\n", "", ""});
+    ASSERT_TRUE(with_script.snapshot_written && without.snapshot_written);
+    EXPECT_EQ(differing_pixels(with_script.image, without.image), 0);
 }
 
 }  // namespace
