@@ -11,7 +11,7 @@ if [ -z "${ENCONTRO_VIDEO:-}" ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; th
   export ENCONTRO_VIDEO=headless
 fi
 if [ "${ENCONTRO_VIDEO:-window}" = headless ]; then
-  export ENCONTRO_SNAPSHOT=${ENCONTRO_SNAPSHOT:-$PWD/../build/example.png}
+  export ENCONTRO_SNAPSHOT=${ENCONTRO_SNAPSHOT:-$(cd .. && pwd)/build/example.png}
   ../build/encontro dados.txt
   echo "Picture written to $ENCONTRO_SNAPSHOT"
 else
