@@ -2,6 +2,7 @@
 // sscanf with "%49s %49s [%f]": the same count of converted fields, the same
 // words, untouched buffers where nothing is converted, and the same real bit
 // for bit where it converts.
+#include "support/printable.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -46,24 +47,11 @@ ScanResult scan_standard(const char* line) {
     return r;
 }
 
-std::string printable(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c >= 32 && c < 127) out += static_cast<char>(c);
-        else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 // Compares the whole of both buffers, so bytes past the terminator count too.
 void expect_same_as_standard(const std::string& line) {
     const ScanResult ours = scan_ours(line.c_str());
     const ScanResult standard = scan_standard(line.c_str());
-    SCOPED_TRACE("line \"" + printable(line) + "\"");
+    SCOPED_TRACE("line \"" + testing_support::printable(line) + "\"");
     ASSERT_EQ(ours.fields, standard.fields);
     EXPECT_EQ(0, std::memcmp(ours.code_f, standard.code_f, sizeof ours.code_f));
     EXPECT_EQ(0, std::memcmp(ours.code_g, standard.code_g, sizeof ours.code_g));
@@ -79,7 +67,7 @@ class CodeLineScanCase : public ::testing::TestWithParam<HandCase> {};
 
 TEST_P(CodeLineScanCase, MatchesStandardScan) {
     const HandCase& c = GetParam();
-    EXPECT_EQ(scan_ours(c.line).fields, c.fields) << printable(c.line);
+    EXPECT_EQ(scan_ours(c.line).fields, c.fields) << testing_support::printable(c.line);
     expect_same_as_standard(c.line);
 }
 

@@ -1,6 +1,7 @@
 // The fast data-line scanner against the standard scanner: the same count of
 // converted fields and the same values, bit for bit, on every input of the
 // number form the system reads; and no read past the line's terminator.
+#include "support/printable.h"
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -67,31 +68,18 @@ Scanned with_fast_scanner(const char* line) {
     return r;
 }
 
-std::string shown(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c >= 32 && c < 127) out += static_cast<char>(c);
-        else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 // Compares both scanners on one line; the text is placed against a guard page.
 void expect_same_as_sscanf(GuardedText& guard, const std::string& line) {
     const char* text = guard.place(line);
     ASSERT_NE(text, nullptr);
     const Scanned expected = with_sscanf(text);
     const Scanned got = with_fast_scanner(text);
-    ASSERT_EQ(got.count, expected.count) << "line: \"" << shown(line) << "\"";
+    ASSERT_EQ(got.count, expected.count) << "line: \"" << testing_support::printable(line) << "\"";
     for (int i = 0; i < 7; ++i) {
         uint32_t e = 0, g = 0;
         std::memcpy(&e, &expected.field[i], 4);
         std::memcpy(&g, &got.field[i], 4);
-        ASSERT_EQ(g, e) << "field " << i << " of \"" << shown(line) << "\": " << got.field[i] << " vs "
+        ASSERT_EQ(g, e) << "field " << i << " of \"" << testing_support::printable(line) << "\": " << got.field[i] << " vs "
                         << expected.field[i];
     }
 }
