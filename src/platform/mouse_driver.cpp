@@ -50,6 +50,9 @@ struct Driver {
 
 static Driver driver;
 static MouseInterruptHandler handler = nullptr;
+// The last position the display reported, for a reset on a live display.
+static bool pointer_reported = false;
+static int reported_x = 0, reported_y = 0;
 // Far below any count of hides a program makes; keeps the counter from overflowing.
 constexpr int kLowestHideCounter = -30000;
 
@@ -96,10 +99,14 @@ void mouse_driver_start() {
     driver.x = screen().width / 2;
     driver.y = screen().height / 2;
     set_default_image();
+    pointer_reported = false;
     pointer_changed();
 }
 
 void mouse_pointer_moved(int x, int y) {
+    pointer_reported = true;
+    reported_x = x;
+    reported_y = y;
     int old_x = driver.x, old_y = driver.y;
     driver.x = x;
     driver.y = y;
@@ -137,7 +144,14 @@ static void driver_interrupt(MouseRegs& regs) {
     case 0: {  // Reset: is there a mouse, and with how many buttons
         Backend* display = backend();
         int buttons = display != nullptr ? display->mouse_buttons() : 0;
+        // NOTE: reset centres the pointer, as the old driver did with a mouse
+        // it moved itself. On a live display the pointer is the desktop's and
+        // may already lie elsewhere in the window: it stays where the display
+        // last reported it, so the pointer drawn is the one under the user's hand.
+        const bool keep = pointer_reported && display != nullptr && display->live();
+        const int keep_x = reported_x, keep_y = reported_y;
         mouse_driver_start();
+        if (keep) mouse_pointer_moved(keep_x, keep_y);
         if (buttons > 0) {
             regs.ax = 0xFFFF;
             regs.bx = static_cast<uint16_t>(buttons);

@@ -61,6 +61,7 @@ TEST_F(MouseDriverTest, ResetWithoutGraphicsFindsNoMouse) {
 }
 
 TEST_F(MouseDriverTest, ResetHidesCentresAndClearsPresses) {
+    fake->is_live = false;  // a display without a pointer of its own, as headless
     call(7, 0, 10, 20);
     deliver({move_event(15, 15), button_event(MouseButton::left, true), button_event(MouseButton::left, false)});
     call(1);
@@ -88,6 +89,25 @@ TEST_F(MouseDriverTest, ResetHidesCentresAndClearsPresses) {
     int white = 0;
     for (uint16_t row : image.cursor_mask) white += __builtin_popcount(row);
     EXPECT_GT(white, 20);
+}
+
+TEST_F(MouseDriverTest, ResetOnALiveDisplayKeepsThePointerWhereTheDisplaySaysItIs) {
+    call(0);
+    EXPECT_EQ(call(3).cx, 320) << "nothing reported yet: centred";
+    deliver({move_event(65, 130)});
+    call(0);
+    MouseRegs pos = call(3);
+    EXPECT_EQ(pos.cx, 65);
+    EXPECT_EQ(pos.dx, 130);
+    // A new start of graphics forgets what the old display reported.
+    gfx::closegraph();
+    int driver = gfx::DETECT, mode = 0;
+    gfx::initgraph(&driver, &mode, "");
+    fake = platform_test::install_fake_backend();
+    call(0);
+    pos = call(3);
+    EXPECT_EQ(pos.cx, 320);
+    EXPECT_EQ(pos.dx, 240);
 }
 
 TEST_F(MouseDriverTest, HideCounterShowsOnlyAtZeroAndNeverRisesAboveIt) {
