@@ -179,6 +179,17 @@ WindowGeometry Xvfb::geometry(unsigned long window) const {
     return g;
 }
 
+RgbImage Xvfb::wait_for_picture(unsigned long window, const RgbImage& expected, int timeout_ms) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    RgbImage shot;
+    do {
+        shot = screenshot(window);
+        if (count_differences(shot, expected) == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return shot;
+}
+
 RgbImage Xvfb::screenshot(unsigned long window) const {
     RgbImage shot;
     Connection connection(display_);

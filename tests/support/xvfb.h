@@ -49,6 +49,8 @@ public:
     WindowGeometry geometry(unsigned long window) const;
     // The window's contents; an empty image when it cannot be read.
     RgbImage screenshot(unsigned long window) const;
+    // Waits until the window shows expected (or timeout_ms runs out); returns the last screenshot.
+    RgbImage wait_for_picture(unsigned long window, const RgbImage& expected, int timeout_ms) const;
     // Moves the pointer to screen pixel (x, y) of the whole display.
     void move_pointer(int x, int y) const;
     // Moves the pointer to pixel (x, y) of the window.

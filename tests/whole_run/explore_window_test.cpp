@@ -66,15 +66,9 @@ protected:
         return picture;
     }
 
-    RgbImage wait_for_picture(unsigned long window, const RgbImage& expected) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowTimeoutMs);
-        RgbImage shot;
-        do {
-            shot = xvfb_->screenshot(window);
-            if (count_differences(shot, expected) == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        } while (std::chrono::steady_clock::now() < deadline);
-        return shot;
+    // Waits until the window shows expected (or the time runs out); the last screenshot.
+    RgbImage wait_for_picture(unsigned long window, const RgbImage& expected, int timeout_ms = kWindowTimeoutMs) {
+        return xvfb_->wait_for_picture(window, expected, timeout_ms);
     }
 
     std::unique_ptr<Xvfb> xvfb_;

@@ -55,17 +55,9 @@ protected:
         return run.image;
     }
 
-    // Waits until the window shows `expected` (or the time runs out); returns
-    // the last screenshot taken.
+    // Waits until the window shows expected (or the time runs out); the last screenshot.
     RgbImage wait_for_picture(unsigned long window, const RgbImage& expected, int timeout_ms = kWindowTimeoutMs) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        RgbImage shot;
-        do {
-            shot = xvfb_->screenshot(window);
-            if (count_differences(shot, expected) == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        } while (std::chrono::steady_clock::now() < deadline);
-        return shot;
+        return xvfb_->wait_for_picture(window, expected, timeout_ms);
     }
 
     std::unique_ptr<Xvfb> xvfb_;
