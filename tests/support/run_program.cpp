@@ -27,20 +27,38 @@ void drain(int fd, std::string& into, bool& open) {
 
 }  // namespace
 
+std::vector<std::string> program_environment(std::map<std::string, std::string> env) {
+    if (const char* path = getenv("PATH")) env.emplace("PATH", path);
+    // Sanitizer settings of the test run reach the program too.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = getenv(name)) env.emplace(name, value);
+    std::vector<std::string> strings;
+    for (auto& [k, v] : env) strings.push_back(k + "=" + v);
+    return strings;
+}
+
+void exec_encontro(const RunOptions& options, const std::vector<std::string>& env) {
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(options.argv0.c_str()));
+    for (auto& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    execve(ENCONTRO_BINARY, argv.data(), envp.data());
+    _exit(127);
+}
+
 RunResult run_encontro(const RunOptions& options) {
     RunResult result;
     int out_pipe[2], err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return result;
 
-    std::vector<std::string> env_strings;
     std::map<std::string, std::string> env = options.env;
     if (!env.count("ENCONTRO_VIDEO")) env["ENCONTRO_VIDEO"] = "headless";
-    if (const char* path = getenv("PATH")) env.emplace("PATH", path);
     if (const char* display = getenv("DISPLAY")) env.emplace("DISPLAY", display);
-    // Sanitizer settings of the test run reach the program too.
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (const char* value = getenv(name)) env.emplace(name, value);
-    for (auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+    const std::vector<std::string> env_strings = program_environment(env);
 
     pid_t pid = fork();
     if (pid == 0) {
@@ -49,16 +67,7 @@ RunResult run_encontro(const RunOptions& options) {
         close(out_pipe[0]); close(out_pipe[1]); close(err_pipe[0]); close(err_pipe[1]);
         int null = open("/dev/null", O_RDONLY);
         if (null >= 0) dup2(null, 0);
-        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(options.argv0.c_str()));
-        for (auto& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& e : env_strings) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        execve(ENCONTRO_BINARY, argv.data(), envp.data());
-        _exit(127);
+        exec_encontro(options, env_strings);
     }
     close(out_pipe[1]);
     close(err_pipe[1]);

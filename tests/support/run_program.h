@@ -25,6 +25,13 @@ struct RunOptions {
 // Runs the encontro binary with ENCONTRO_VIDEO=headless unless env says otherwise.
 RunResult run_encontro(const RunOptions& options);
 
+// The environment of a started program: env, plus PATH and the sanitizer
+// settings of the test run, as NAME=VALUE strings.
+std::vector<std::string> program_environment(std::map<std::string, std::string> env);
+// In a forked child whose standard streams are set: changes to options.cwd
+// (if any) and becomes the encontro binary with options' arguments and env.
+[[noreturn]] void exec_encontro(const RunOptions& options, const std::vector<std::string>& env);
+
 struct Image {
     int width = 0, height = 0;
     int color_type = -1;          // PNG colour type; 3 = palette

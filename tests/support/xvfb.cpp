@@ -264,11 +264,7 @@ BackgroundRun::BackgroundRun(const RunOptions& options, const std::string& displ
     err_file_ = dir + "/stderr.txt";
     std::map<std::string, std::string> env = options.env;
     env["DISPLAY"] = display;
-    if (const char* path = getenv("PATH")) env.emplace("PATH", path);
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (const char* value = getenv(name)) env.emplace(name, value);
-    std::vector<std::string> env_strings;
-    for (auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+    const std::vector<std::string> env_strings = program_environment(env);
     start_ns_ = now_ns();
     pid_ = fork();
     if (pid_ == 0) {
@@ -279,15 +275,7 @@ BackgroundRun::BackgroundRun(const RunOptions& options, const std::string& displ
         if (out >= 0) dup2(out, 1);
         if (err >= 0) dup2(err, 2);
         if (chdir(dir.c_str()) != 0) _exit(126);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(options.argv0.c_str()));
-        for (auto& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& e : env_strings) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        execve(ENCONTRO_BINARY, argv.data(), envp.data());
-        _exit(127);
+        exec_encontro(options, env_strings);
     }
 }
 
