@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "config/text_ops.h"
+#include "base/text_ops.h"
 #include "datafiles/intersection_points.h"
-#include "driver/settings.h"
+#include "config/settings.h"
 #include "fuzz_support.h"
 #include "geometry/surfaces.h"
 #include "geometry/view.h"

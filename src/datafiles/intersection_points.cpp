@@ -7,10 +7,10 @@
 #include <cmath>
 #include <limits>
 
-#include "config/text_ops.h"
+#include "base/text_ops.h"
 #include "datafiles/line_reader.h"
 #include "datafiles/line_scanner.h"
-#include "driver/settings.h"
+#include "config/settings.h"
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
 #include "scene/domain_window.h"

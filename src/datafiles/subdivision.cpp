@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "datafiles/line_scanner.h"
-#include "driver/settings.h"
+#include "config/settings.h"
 
 namespace {
 

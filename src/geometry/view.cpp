@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "driver/numbers.h"
-#include "driver/settings.h"
+#include "base/numbers.h"
+#include "config/settings.h"
 #include "platform/graphics.h"
 
 namespace {

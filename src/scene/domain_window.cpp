@@ -10,8 +10,8 @@
 #include <cstring>
 #include <limits>
 
-#include "driver/numbers.h"
-#include "driver/settings.h"
+#include "base/numbers.h"
+#include "config/settings.h"
 #include "platform/graphics.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "config/text_ops.h"
+#include "base/text_ops.h"
 #include "scene/domain_window.h"
 
 #include "datafiles/intersection_points.h"
-#include "driver/settings.h"
+#include "config/settings.h"
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
 #include "platform/graphics.h"

@@ -13,7 +13,7 @@
 
 #include "datafiles/intersection_points.h"
 #include "datafiles/subdivision.h"
-#include "driver/settings.h"
+#include "config/settings.h"
 #include "geometry/surfaces.h"
 #include "platform/graphics.h"
 #include "platform/graphics_internal.h"

@@ -16,7 +16,7 @@
 #include "config/config_reader.h"
 #include "datafiles/intersection_points.h"
 #include "datafiles/subdivision.h"
-#include "driver/settings.h"
+#include "config/settings.h"
 
 namespace {
 

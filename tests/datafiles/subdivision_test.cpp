@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "datafiles/subdivision.h"
-#include "driver/settings.h"
+#include "config/settings.h"
 #include "platform/graphics.h"
 #include "support/run_program.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "datafiles/intersection_points.h"
-#include "driver/numbers.h"
-#include "driver/settings.h"
+#include "base/numbers.h"
+#include "config/settings.h"
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
 #include "support/run_program.h"

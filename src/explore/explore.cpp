@@ -1,16 +1,16 @@
 // The exploration loop: while the pointer lies in a domain window, the (u, v)
 // under it and the surface point there are shown in a panel below the window;
 // a click marks that point in the 3D view. Returns when a key is waiting.
-#include "mouse/explore.h"
+#include "explore/explore.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "driver/numbers.h"
-#include "driver/settings.h"
+#include "base/numbers.h"
+#include "config/settings.h"
 #include "geometry/surfaces.h"
-#include "mouse/marker.h"
-#include "mouse/mouse_services.h"
+#include "explore/marker.h"
+#include "explore/mouse_services.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 

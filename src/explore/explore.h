@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "mouse/mouse_services.h"
+#include "explore/mouse_services.h"
 #include "scene/domain_window.h"
 
 // The pointer images: an arrow outside the windows (hot spot (2, 2)), a ring
