@@ -19,12 +19,14 @@
 #include <vector>
 
 #include "base/text_ops.h"
-#include "datafiles/intersection_points.h"
 #include "config/settings.h"
+#include "datafiles/intersection_points.h"
+#include "datafiles/point_check.h"
 #include "fuzz_support.h"
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
 #include "scene/domain_window.h"
+#include "scene/plot.h"
 
 namespace {
 

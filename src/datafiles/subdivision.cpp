@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "datafiles/line_scanner.h"
+#include "scene/domain_window.h"
 #include "config/settings.h"
 
 namespace {

@@ -16,11 +16,13 @@
 #include "base/text_ops.h"
 #include "scene/domain_window.h"
 
-#include "datafiles/intersection_points.h"
 #include "config/settings.h"
+#include "datafiles/intersection_points.h"
+#include "datafiles/point_check.h"
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
 #include "platform/graphics.h"
+#include "scene/plot.h"
 #include "support/run_program.h"
 
 namespace {

@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "geometry/surfaces.h"
-#include "geometry/view.h"
 #include "explore/headless_screen.h"
 #include "explore/marker.h"
 #include "explore/recording_driver.h"
+#include "geometry/domain_map.h"
+#include "geometry/surfaces.h"
+#include "geometry/view.h"
 #include "platform/graphics.h"
 
 namespace {

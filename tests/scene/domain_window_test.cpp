@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/numbers.h"
+#include "geometry/domain_map.h"
 #include "scene/domain_window.h"
 #include "scene/headless_screen.h"
 
