@@ -17,8 +17,8 @@
 #include "explore/mouse_services.h"
 #include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/display.h"
 #include "platform/graphics.h"
-#include "platform/screen.h"
 #include "scene/scene.h"
 
 namespace {
@@ -79,7 +79,7 @@ int run_program(int argc, char** argv) {
 
 // Closes graphics after an early end, at most once; a second failure is let go.
 void close_graphics_after_end() {
-    if (graphics_closing || platform::backend() == nullptr) return;
+    if (graphics_closing || !platform::display_is_open()) return;
     graphics_closing = true;
     try {
         gfx::closegraph();
