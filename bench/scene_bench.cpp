@@ -21,9 +21,9 @@ void open_headless() {
 
 // The body of draw_scene after the screen is cleared: F's then G's wire-frame.
 void draw_both() {
-    draw_wireframe(surface_f_x, surface_f_y, surface_f_z, settings.uminf, settings.umaxf, settings.nuf,
+    draw_wireframe(grid_surface_f, settings.uminf, settings.umaxf, settings.nuf,
                    settings.vminf, settings.vmaxf, settings.nvf, settings.cor_graf1);
-    draw_wireframe(surface_g_x, surface_g_y, surface_g_z, settings.uming, settings.umaxg, settings.nug,
+    draw_wireframe(grid_surface_g, settings.uming, settings.umaxg, settings.nug,
                    settings.vming, settings.vmaxg, settings.nvg, settings.cor_graf2);
 }
 

@@ -40,14 +40,20 @@ double surface_g_z(double u, double v) {
     return static_cast<double>((uu - vv) / kFifteen);
 }
 
-// NOTE: the sines and cosines are evaluated once for the three coordinates;
-// they are pure, so each coordinate is what a formula of its own would give.
-SurfacePoint surface_f_point(double u, double v) {
+SurfaceRowTerms surface_f_row_terms(double u) {
     const double w = five_u(u);
-    const long double sin_v = std::sin(v);
-    const long double cos_v = std::cos(v);
-    const long double sin_w = std::sin(w);
-    const long double cos_w = std::cos(w);
+    return {u, std::cos(u), std::sin(u), std::cos(w), std::sin(w)};
+}
+
+SurfaceColumnTerms surface_f_column_terms(double v) { return {v, std::cos(v), std::sin(v)}; }
+
+// NOTE: the sines and cosines come in already evaluated; they are pure, so
+// each coordinate is what a formula of its own would give.
+SurfacePoint surface_f_from_terms(const SurfaceRowTerms& row, const SurfaceColumnTerms& column) {
+    const long double sin_v = column.sin_v;
+    const long double cos_v = column.cos_v;
+    const long double sin_w = row.sin_5u;
+    const long double cos_w = row.cos_5u;
     // r = (c + 4) - s, the distance from the z axis, with s = sin v sin 5u and c = (cos v + 2) cos 5u.
     const long double s_part = sin_v * sin_w;
     const long double c_part = (cos_v + kTwo) * cos_w;
@@ -55,5 +61,20 @@ SurfacePoint surface_f_point(double u, double v) {
     // z = (cos v + 2) sin 5u + sin v cos 5u.
     const long double a = sin_v * cos_w;
     const long double b = (cos_v + kTwo) * sin_w;
-    return {static_cast<double>(r * std::cos(u)), static_cast<double>(r * std::sin(u)), static_cast<double>(b + a)};
+    return {static_cast<double>(r * row.cos_u), static_cast<double>(r * row.sin_u), static_cast<double>(b + a)};
 }
+
+SurfacePoint surface_f_point(double u, double v) {
+    return surface_f_from_terms(surface_f_row_terms(u), surface_f_column_terms(v));
+}
+
+SurfaceRowTerms surface_g_row_terms(double u) { return {u, 0, 0, 0, 0}; }
+
+SurfaceColumnTerms surface_g_column_terms(double v) { return {v, 0, 0}; }
+
+SurfacePoint surface_g_from_terms(const SurfaceRowTerms& row, const SurfaceColumnTerms& column) {
+    return {surface_g_x(row.u, column.v), surface_g_y(row.u, column.v), surface_g_z(row.u, column.v)};
+}
+
+const GridSurface grid_surface_f = {surface_f_row_terms, surface_f_column_terms, surface_f_from_terms};
+const GridSurface grid_surface_g = {surface_g_row_terms, surface_g_column_terms, surface_g_from_terms};

@@ -18,3 +18,32 @@ struct SurfacePoint {
 
 // F(u, v) with each sine and cosine evaluated once; bit for bit surface_f_x, _y, _z.
 SurfacePoint surface_f_point(double u, double v);
+
+// What a point of a surface needs from u alone (a grid row) and from v alone
+// (a grid column), so that a grid evaluates each sine and cosine once a row
+// or once a column. G needs only u and v.
+struct SurfaceRowTerms {
+    double u, cos_u, sin_u, cos_5u, sin_5u;
+};
+struct SurfaceColumnTerms {
+    double v, cos_v, sin_v;
+};
+
+SurfaceRowTerms surface_f_row_terms(double u);
+SurfaceColumnTerms surface_f_column_terms(double v);
+// F from its row and column terms; bit for bit surface_f_point(row.u, column.v).
+SurfacePoint surface_f_from_terms(const SurfaceRowTerms& row, const SurfaceColumnTerms& column);
+SurfaceRowTerms surface_g_row_terms(double u);
+SurfaceColumnTerms surface_g_column_terms(double v);
+// G from its row and column terms; bit for bit surface_g_x, _y, _z of (row.u, column.v).
+SurfacePoint surface_g_from_terms(const SurfaceRowTerms& row, const SurfaceColumnTerms& column);
+
+// A surface as a grid evaluates it: the terms of a row, of a column, and the
+// point they give.
+struct GridSurface {
+    SurfaceRowTerms (*row_terms)(double u);
+    SurfaceColumnTerms (*column_terms)(double v);
+    SurfacePoint (*point)(const SurfaceRowTerms& row, const SurfaceColumnTerms& column);
+};
+extern const GridSurface grid_surface_f;
+extern const GridSurface grid_surface_g;

@@ -61,9 +61,9 @@ int16_t draw_scene() {
                    kRightMargin);
     gfx::cleardevice();
     if (settings.eixos != 0) draw_axes(settings.tam_eixos, settings.cor_eixos, settings.cor_eixos);
-    draw_wireframe(surface_f_x, surface_f_y, surface_f_z, settings.uminf, settings.umaxf, settings.nuf,
+    draw_wireframe(grid_surface_f, settings.uminf, settings.umaxf, settings.nuf,
                    settings.vminf, settings.vmaxf, settings.nvf, settings.cor_graf1);
-    draw_wireframe(surface_g_x, surface_g_y, surface_g_z, settings.uming, settings.umaxg, settings.nug,
+    draw_wireframe(grid_surface_g, settings.uming, settings.umaxg, settings.nug,
                    settings.vming, settings.vmaxg, settings.nvg, settings.cor_graf2);
     return 1;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "geometry/surfaces.h"
@@ -91,6 +92,43 @@ TEST(Surfaces, AcceptParametersOutsideTheDomains) {
     EXPECT_DOUBLE_EQ(surface_g_z(30, 0), 60.0);
     const Point3 p = f(100.0, -50.0);
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+}
+
+// F written out long-hand, each coordinate with its own sines and cosines in
+// the fixed order of evaluation: the point from a grid's row and column terms,
+// and surface_f_point, must give it bit for bit; likewise G.
+SurfacePoint long_hand_f(double u, double v) {
+    const double w = static_cast<double>(5.0L * u);
+    const long double r = ((static_cast<long double>(std::cos(v)) + 2.0L) * std::cos(w) + 4.0L) -
+                          static_cast<long double>(std::sin(v)) * std::sin(w);
+    const long double z = (static_cast<long double>(std::cos(v)) + 2.0L) * std::sin(w) +
+                          static_cast<long double>(std::sin(v)) * std::cos(w);
+    return {static_cast<double>(r * std::cos(u)), static_cast<double>(r * std::sin(u)), static_cast<double>(z)};
+}
+
+bool same_point(const SurfacePoint& a, const SurfacePoint& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(Surfaces, GridTermsGiveThePointsBitForBit) {
+    const double values[] = {0.0, -0.0, 1e-300, -1e-310, 0.1, -0.7, 1.0, kPi, -kPi, 2.5, 6.0, -6.0, 100.0, 1e5,
+                             -3e7, 1e15, 1e300};
+    for (double u : values) {
+        for (double v : values) {
+            const SurfacePoint want = long_hand_f(u, v);
+            EXPECT_TRUE(same_point(surface_f_point(u, v), want)) << u << " " << v;
+            EXPECT_TRUE(same_point(grid_surface_f.point(grid_surface_f.row_terms(u), grid_surface_f.column_terms(v)),
+                                   want))
+                << u << " " << v;
+            const SurfacePoint g_want = {surface_g_x(u, v), surface_g_y(u, v), surface_g_z(u, v)};
+            EXPECT_TRUE(same_point(grid_surface_g.point(grid_surface_g.row_terms(u), grid_surface_g.column_terms(v)),
+                                   g_want))
+                << u << " " << v;
+        }
+    }
+    for (double u = -3.2; u < 3.2; u += 0.0137)
+        for (double v = -3.2; v < 3.2; v += 0.119)
+            EXPECT_TRUE(same_point(surface_f_point(u, v), long_hand_f(u, v))) << u << " " << v;
 }
 
 }  // namespace
