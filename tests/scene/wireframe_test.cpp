@@ -15,12 +15,12 @@
 #include "geometry/view.h"
 #include "platform/graphics.h"
 #include "platform/screen.h"
-#include "scene/headless_screen.h"
+#include "support/headless_screen.h"
 #include "scene/wireframe.h"
 
 namespace {
 
-using scene_test::count_colour;
+using test_support::count_colour;
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -100,7 +100,7 @@ std::vector<uint8_t> screen_pixels() {
     return {s.pixels, s.pixels + s.width * s.height};
 }
 
-class Wireframe : public scene_test::HeadlessScreen {
+class Wireframe : public test_support::HeadlessScreen {
 protected:
     void SetUp() override {
         HeadlessScreen::SetUp();
