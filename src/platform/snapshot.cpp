@@ -3,6 +3,7 @@
 #include "platform/snapshot.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -46,6 +47,13 @@ static bool write_png(std::FILE* fp, const Screen& s, PngErrorSlot* slot) {
         return false;
     }
     png_init_io(png, fp);
+    // NOTE: these pictures are long runs of few indices. Unfiltered rows with
+    // run-length matching compress them about as well as the defaults (which
+    // try five filters a row and search for matches) at a fraction of the
+    // cost; the pixels are the same, only the compressed bytes differ.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_compression_level(png, 6);
     png_set_IHDR(png, info, static_cast<png_uint_32>(s.width), static_cast<png_uint_32>(s.height), 8,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);

@@ -39,6 +39,25 @@ TEST_F(GraphicsTest, SnapshotHoldsIndicesAndThePaletteAsItStands) {
     EXPECT_EQ(image.at(0, 479), 12);
 }
 
+// The compression settings fit pictures of long runs, but any screen reads
+// back exactly: here every pixel an arbitrary index, in both modes' sizes.
+TEST_F(GraphicsTest, SnapshotOfNoiseReadsBackExactly) {
+    TempDir dir;
+    uint32_t state = 12345;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            state = state * 1103515245u + 12345u;
+            gfx::putpixel(x, y, static_cast<int>((state >> 16) & 15));
+        }
+    std::string error;
+    ASSERT_TRUE(platform::write_snapshot(dir.file("noise.png"), error)) << error;
+    const testing_support::Image image = read_png(dir.file("noise.png"));
+    ASSERT_TRUE(image.ok());
+    ASSERT_EQ(image.index.size(), 640u * 480u);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) ASSERT_EQ(image.at(x, y), test_support::pixel_at(x, y)) << x << "," << y;
+}
+
 TEST_F(GraphicsTest, EgaSnapshotIs640By350) {
     gfx::closegraph();
     setenv("ENCONTRO_MODE", "ega", 1);

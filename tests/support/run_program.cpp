@@ -46,7 +46,7 @@ void exec_encontro(const RunOptions& options, const std::vector<std::string>& en
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    execve(ENCONTRO_BINARY, argv.data(), envp.data());
+    execve(options.binary.empty() ? ENCONTRO_BINARY : options.binary.c_str(), argv.data(), envp.data());
     _exit(127);
 }
 

@@ -20,6 +20,7 @@ struct RunOptions {
     std::string cwd;                             // working directory ("" = current)
     std::map<std::string, std::string> env;      // added to a clean environment
     int timeout_seconds = 120;
+    std::string binary;                          // the program to start ("" = the encontro binary)
 };
 
 // Runs the encontro binary with ENCONTRO_VIDEO=headless unless env says otherwise.
