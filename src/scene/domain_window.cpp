@@ -3,7 +3,8 @@
 // cell-centre marks.
 //
 // Module state: the box framed last, the number of captions drawn (at most
-// two in a run) and the last two frames drawn (zero lines, colour, stamp).
+// two in a run), the last two frames drawn (zero lines, colour, whether they
+// are intact) and the drawing stamp after this module's last write.
 #include "scene/domain_window.h"
 
 #include <cmath>
@@ -70,20 +71,72 @@ ZeroLines find_zero_lines(const DomainBox& box, const DomainRange& range) {
 
 // A frame is drawn again for nearly every point, as the two windows take
 // turns. Its zero lines are a pure function of box and range, so the last two
-// are kept, keyed on the exact bits of box and range. And a frame drawn again
-// in the same colour while the drawing stamp is the one taken after it was
-// drawn would change no pixel, so then it is not drawn again.
+// are kept, keyed on the exact bits of box and range.
+//
+// NOTE: drawing a frame again in the colour it was drawn in changes no pixel
+// while every pixel it covers still holds what that drawing left there. Such
+// a frame is "intact". This module knows every pixel it writes between two
+// of its calls: a frame's lines (which can only touch another frame whose
+// bounds meet them) and one point (which touches a frame only when it lands
+// on one of the frame's rows or columns). Any other change on the screen, by
+// any other drawing, or a new viewport or line style, moves the drawing stamp
+// away from the one taken after this module's last write; then no frame is
+// taken as intact. So a frame is drawn again only when a point landed on it,
+// another frame was drawn over it, or something else was drawn meanwhile.
+struct FrameBounds {
+    int16_t left, top, right, bottom;
+};
+
 struct KnownFrame {
     DomainBox box;
     DomainRange range;
     ZeroLines lines;
+    FrameBounds bounds;  // every pixel the frame's lines can touch lies inside
     bool known;
-    bool drawn;      // drawn in colour, and stamp is the drawing stamp taken right after
+    bool intact;         // drawn in colour, and none of its pixels changed since
     int16_t colour;
-    uint64_t stamp;
 };
 KnownFrame known_frames[2] = {};
 int16_t next_known = 0;
+uint64_t accounted_stamp = 0;  // the drawing stamp after this module's last write
+
+int16_t smaller(int16_t x, int16_t y) { return x < y ? x : y; }
+int16_t larger(int16_t x, int16_t y) { return x > y ? x : y; }
+
+FrameBounds bounds_of(const DomainBox& box, const ZeroLines& lines) {
+    FrameBounds b = {smaller(box.a, box.c), smaller(box.b, box.d), larger(box.a, box.c), larger(box.b, box.d)};
+    if (lines.has_row) {
+        b.top = smaller(b.top, lines.row);
+        b.bottom = larger(b.bottom, lines.row);
+    }
+    if (lines.has_column) {
+        b.left = smaller(b.left, lines.column);
+        b.right = larger(b.right, lines.column);
+    }
+    return b;
+}
+
+bool bounds_meet(const FrameBounds& x, const FrameBounds& y) {
+    return x.left <= y.right && y.left <= x.right && x.top <= y.bottom && y.top <= x.bottom;
+}
+
+// True when (px, py) is a pixel the frame's lines pass over: an edge of the
+// box or a zero line, each from end to end.
+bool on_frame(const KnownFrame& k, int16_t px, int16_t py) {
+    const DomainBox& box = k.box;
+    const bool across = smaller(box.a, box.c) <= px && px <= larger(box.a, box.c);
+    const bool down = smaller(box.b, box.d) <= py && py <= larger(box.b, box.d);
+    if (across && (py == box.b || py == box.d)) return true;
+    if (down && (px == box.a || px == box.c)) return true;
+    if (k.lines.has_row && across && py == k.lines.row) return true;
+    return k.lines.has_column && down && px == k.lines.column;
+}
+
+// Takes no frame as intact when anything else was drawn since this module's last write.
+void catch_up_with_the_screen() {
+    if (gfx::drawing_stamp() == accounted_stamp) return;
+    for (KnownFrame& k : known_frames) k.intact = false;
+}
 
 KnownFrame& known_frame(const DomainBox& box, const DomainRange& range) {
     for (KnownFrame& k : known_frames) {
@@ -92,20 +145,33 @@ KnownFrame& known_frame(const DomainBox& box, const DomainRange& range) {
     }
     KnownFrame& slot = known_frames[next_known];
     next_known = static_cast<int16_t>(1 - next_known);
-    slot = {box, range, find_zero_lines(box, range), true, false, 0, 0};
+    const ZeroLines lines = find_zero_lines(box, range);
+    slot = {box, range, lines, bounds_of(box, lines), true, false, 0};
     return slot;
 }
 
 // In the colour already set (colour): both zero lines, then the frame.
 void draw_frame(const DomainBox& box, const DomainRange& range, int16_t colour) {
+    catch_up_with_the_screen();
     KnownFrame& frame = known_frame(box, range);
-    if (frame.drawn && frame.colour == colour && frame.stamp == gfx::drawing_stamp()) return;
+    if (frame.intact && frame.colour == colour) return;
     if (frame.lines.has_row) gfx::line(box.a, frame.lines.row, box.c, frame.lines.row);
     if (frame.lines.has_column) gfx::line(frame.lines.column, box.b, frame.lines.column, box.d);
     gfx::rectangle(box.a, box.b, box.c, box.d);
-    frame.drawn = true;
+    for (KnownFrame& k : known_frames)
+        if (&k != &frame && bounds_meet(k.bounds, frame.bounds)) k.intact = false;
+    frame.intact = true;
     frame.colour = colour;
-    frame.stamp = gfx::drawing_stamp();
+    accounted_stamp = gfx::drawing_stamp();
+}
+
+// Puts a point's pixel, keeping account of the frames it lands on.
+void put_point(const PixelPoint& p, int16_t colour) {
+    catch_up_with_the_screen();
+    gfx::putpixel(p.px, p.py, colour);
+    for (KnownFrame& k : known_frames)
+        if (k.known && on_frame(k, p.px, p.py)) k.intact = false;
+    accounted_stamp = gfx::drawing_stamp();
 }
 
 }  // namespace
@@ -124,7 +190,7 @@ void plot_in_domain_window(double u, double v, const DomainBox& box, int16_t poi
         }
     }
     const PixelPoint p = domain_to_pixel(u, v, box, range);
-    if (inside(p, box)) gfx::putpixel(p.px, p.py, point_colour);
+    if (inside(p, box)) put_point(p, point_colour);
 }
 
 void mark_cell_centre(double u, double v, const DomainBox& box, int16_t colour, const DomainRange& range) {
@@ -144,4 +210,6 @@ void reset_domain_windows() {
     last_frame_box = {0, 0, 0, 0};
     captions_drawn = 0;
     for (KnownFrame& k : known_frames) k = {};
+    next_known = 0;
+    accounted_stamp = 0;
 }

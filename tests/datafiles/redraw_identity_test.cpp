@@ -105,15 +105,26 @@ struct Layout {
     int16_t point_f, point_g;        // point colours
     int16_t xcentro, ycentro, tam;   // the 3D view
     int16_t graf_x;
+    double range_f[4];               // F's umin, umax, vmin, vmax; all 0: the defaults
+    double range_g[4];               // G's, likewise
 };
 
 const Layout kLayouts[] = {
-    {"separate windows", {5, 10, 155, 160}, {5, 250, 155, 400}, 8, 8, 3, 4, 399, 239, 30, 1},
-    {"overlapping windows", {5, 10, 155, 160}, {80, 60, 230, 210}, 8, 12, 3, 4, 399, 239, 30, 1},
-    {"windows sharing tiles", {5, 10, 155, 160}, {157, 12, 307, 158}, 8, 3, 3, 8, 399, 239, 30, 0},
-    {"one box, two ranges", {20, 20, 180, 180}, {20, 20, 180, 180}, 8, 12, 3, 4, 399, 239, 30, 1},
-    {"3D view over the windows", {5, 10, 155, 160}, {100, 100, 250, 250}, 14, 8, 8, 14, 110, 120, 14, 1},
-    {"one pixel high", {5, 10, 155, 10}, {5, 250, 5, 400}, 8, 8, 3, 4, 399, 239, 30, 0},
+    {"separate windows", {5, 10, 155, 160}, {5, 250, 155, 400}, 8, 8, 3, 4, 399, 239, 30, 1, {}, {}},
+    {"overlapping windows", {5, 10, 155, 160}, {80, 60, 230, 210}, 8, 12, 3, 4, 399, 239, 30, 1, {}, {}},
+    {"windows sharing tiles", {5, 10, 155, 160}, {157, 12, 307, 158}, 8, 3, 3, 8, 399, 239, 30, 0, {}, {}},
+    {"one box, two ranges", {20, 20, 180, 180}, {20, 20, 180, 180}, 8, 12, 3, 4, 399, 239, 30, 1, {}, {}},
+    {"3D view over the windows", {5, 10, 155, 160}, {100, 100, 250, 250}, 14, 8, 8, 14, 110, 120, 14, 1, {}, {}},
+    {"one pixel high", {5, 10, 155, 10}, {5, 250, 5, 400}, 8, 8, 3, 4, 399, 239, 30, 0, {}, {}},
+    // F's range holds no zero: its zero lines lie outside its box, across G's window.
+    {"zero lines outside the box", {90, 60, 240, 210}, {20, 40, 170, 190}, 8, 7, 3, 4, 399, 239, 30, 1,
+     {0.5, 3.14159, 0.4, 3.14159}, {}},
+    {"zero lines outside, 3D view over them", {90, 60, 240, 210}, {20, 40, 170, 190}, 8, 7, 3, 4, 150, 130, 20, 1,
+     {-3.14159, -0.5, -3.14159, -0.2}, {}},
+    // No point falls in G's window: only F's frame, drawn again over it, can
+    // change G's frame (where the two cross), which must then be drawn again.
+    {"frames crossing, one window empty", {5, 10, 155, 160}, {100, 100, 250, 250}, 8, 12, 3, 4, 399, 239, 30, 1,
+     {}, {20, 80, 20, 80}},
 };
 
 class RedrawIdentity : public ::testing::TestWithParam<Layout> {
@@ -143,6 +154,14 @@ protected:
         settings.cor_domf = l.point_f, settings.cor_domg = l.point_g;
         settings.xcentro = l.xcentro, settings.ycentro = l.ycentro, settings.tam = l.tam;
         settings.graf_x = l.graf_x;
+        if (l.range_f[0] != 0 || l.range_f[1] != 0) {
+            settings.uminf = l.range_f[0], settings.umaxf = l.range_f[1];
+            settings.vminf = l.range_f[2], settings.vmaxf = l.range_f[3];
+        }
+        if (l.range_g[0] != 0 || l.range_g[1] != 0) {
+            settings.uming = l.range_g[0], settings.umaxg = l.range_g[1];
+            settings.vming = l.range_g[2], settings.vmaxg = l.range_g[3];
+        }
         settings.xcor = 12;
         settings.x_subdiv = 1;
         platform::set_redraw_skipping(skipping);

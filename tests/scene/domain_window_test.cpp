@@ -2,6 +2,8 @@
 // and cell marks.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -136,6 +138,65 @@ TEST_F(DomainWindow, PointOnTheZeroLinesIsDrawnOverThem) {
     char caption[kTextFieldSize] = "F";
     plot_in_domain_window(0, 0, kBoxF, 3, 8, kRangeF, caption);
     EXPECT_EQ(gfx::getpixel(80, 85), 3u);
+}
+
+// A frame is drawn again when the windows take turns, whatever changed its
+// pixels since: any other drawing (here a foreign pixel), a point of its own
+// on its edge or zero line, or the other frame drawn across it. The first
+// rounds of turns draw the captions; then each case changes a pixel of F's
+// frame and lets the windows take their turns, which must leave F's frame whole.
+class FrameTurns : public DomainWindow {
+protected:
+    void turn_f(double u = 1.0, double v = 1.0) { plot_in_domain_window(u, v, kBoxF, 3, 8, kRangeF, caption_f_); }
+    void turn_g(const DomainBox& box) { plot_in_domain_window(1.0, 1.0, box, 4, 12, kRangeG, caption_g_); }
+    void rounds(const DomainBox& box_g, int n) {
+        for (int i = 0; i < n; ++i) {
+            turn_f();
+            turn_g(box_g);
+        }
+    }
+    char caption_f_[kTextFieldSize] = "F";
+    char caption_g_[kTextFieldSize] = "G";
+};
+
+TEST_F(FrameTurns, ForeignPixelOnTheFrame) {
+    rounds(kBoxG, 3);
+    for (const auto& [x, y] : {std::pair{5, 100}, std::pair{40, 85}, std::pair{80, 120}, std::pair{155, 160}}) {
+        gfx::putpixel(x, y, 14);
+        turn_g(kBoxG);
+        turn_f();
+        EXPECT_EQ(gfx::getpixel(x, y), 8u) << x << "," << y;
+        expect_frame(kBoxF, 8);
+        rounds(kBoxG, 2);
+    }
+}
+
+TEST_F(FrameTurns, OwnPointOnTheFrame) {
+    rounds(kBoxG, 3);
+    // u = 0 lands on the zero column, u = umin on the left edge, v = vmax on the top edge.
+    for (const auto& [u, v] : {std::pair{0.0, 1.0}, std::pair{-kPi, 1.0}, std::pair{1.0, kPi}}) {
+        turn_f(u, v);
+        const PixelPoint p = domain_to_pixel(u, v, kBoxF, kRangeF);
+        EXPECT_EQ(gfx::getpixel(p.px, p.py), 3u) << u << " " << v;
+        turn_g(kBoxG);
+        turn_f();
+        EXPECT_EQ(gfx::getpixel(p.px, p.py), 8u) << u << " " << v;
+        rounds(kBoxG, 2);
+    }
+}
+
+TEST_F(FrameTurns, OtherFrameDrawnAcrossIt) {
+    const DomainBox crossing = {100, 50, 250, 200};  // its top edge crosses F's right edge at (155, 50)
+    rounds(crossing, 3);
+    ASSERT_EQ(gfx::getpixel(155, 50), 12u);
+    for (int i = 0; i < 3; ++i) {
+        turn_f(0.0, 1.0);  // on F's zero column: F's frame is drawn at its next turn
+        turn_g(crossing);
+        turn_f();
+        EXPECT_EQ(gfx::getpixel(155, 50), 8u);
+        turn_g(crossing);
+        EXPECT_EQ(gfx::getpixel(155, 50), 12u) << i;
+    }
 }
 
 TEST_F(DomainWindow, OnlyTheFirstTwoFramesGetACaption) {
