@@ -33,3 +33,17 @@ inline int16_t truncate_to_int(long double value) {
     if (!(whole >= -9223372036854775808.0L && whole < 9223372036854775808.0L)) return INT16_MIN;
     return wrap16(static_cast<long long>(whole));
 }
+
+// The truncation, as truncate_to_int gives it, shared by every real within
+// bound of estimate: true with result set when they all have the same one,
+// false when an integer lies between them or estimate is not a finite number
+// below 2^31 in size. Truncation is monotone, so the two ends decide. The
+// ends are rounded: bound must also cover (|estimate| + bound) * 2^-53.
+inline bool truncation_if_decided(double estimate, double bound, int16_t& result) {
+    if (!(std::fabs(estimate) < 2147483648.0)) return false;  // NaN and infinities too
+    const auto low = static_cast<long long>(estimate - bound);
+    const auto high = static_cast<long long>(estimate + bound);
+    if (low != high) return false;
+    result = wrap16(low);
+    return true;
+}

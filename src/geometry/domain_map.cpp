@@ -39,7 +39,53 @@ DomainBox domain_box_g() { return {settings.a_domg, settings.b_domg, settings.c_
 DomainRange domain_range_f() { return {settings.uminf, settings.umaxf, settings.vminf, settings.vmaxf}; }
 DomainRange domain_range_g() { return {settings.uming, settings.umaxg, settings.vming, settings.vmaxg}; }
 
+namespace {
+
+// NOTE: the fast path of domain_to_pixel. Each coordinate is computed in
+// double as an estimate of the extended-precision formula:
+// x = a + (u - umin) * (width / (umax - umin)), y = b + (vmax - v) * (height / (vmax - vmin)),
+// the scale (a quotient of the box size, an exact integer) taken first so
+// that no division waits for u or v. Four roundings (relative error at most
+// e = 2^-53 each: the difference of the range, the scale, the offset, the
+// product) give the scaled part s = m (1 + d), |d| <= 4e / (1 - 4e), of the
+// exact m; and the sum x = (a + s)(1 + d'), |d'| <= e. So the estimate lies
+// within 4.01 e |s| + 1.01 e |x| of the exact value; the extended formula,
+// with the same four roundings but e = 2^-64, within 2^-11 of that again; the
+// two within (4.02 |s| + 1.02 |x|) e of each other. The bound used,
+// (5 |s| + 3 |x| + 1) e, also covers the roundings of x -/+ bound. Truncation
+// is monotone, so when both ends of that interval truncate alike, every real
+// in it does, the extended result included. When they differ (an integer lies
+// within the bound), or a value is not finite (an empty range divides by
+// zero), the extended formula decides; so it does when the scale is not a
+// normal number (a range too wide for a double makes it 0, a subnormal one
+// has lost relative precision) unless the box size is 0 (then x = a exactly
+// in both). A product that underflows breaks the relative bound, but then
+// |s| < 2^-1000 and x lies within e of the integer a (or b), which the
+// absolute term e reaches, so the ends truncate differently.
+bool usable_scale(int16_t size, double scale) { return size == 0 || std::fabs(scale) >= 0x1p-1022; }
+
+bool decided_by_estimate(double estimate, double scaled, int16_t& pixel) {
+    return truncation_if_decided(estimate, (5 * std::fabs(scaled) + 3 * std::fabs(estimate) + 1) * 0x1p-53, pixel);
+}
+
+}  // namespace
+
 PixelPoint domain_to_pixel(double u, double v, const DomainBox& box, const DomainRange& range) {
+    const int16_t width = wrap16(box.c - box.a);
+    const int16_t height = wrap16(box.d - box.b);
+    const double x_scale = static_cast<double>(width) / (range.umax - range.umin);
+    const double y_scale = static_cast<double>(height) / (range.vmax - range.vmin);
+    const double x_scaled = (u - range.umin) * x_scale;
+    const double y_scaled = (range.vmax - v) * y_scale;
+    PixelPoint fast{};
+    if (usable_scale(width, x_scale) && usable_scale(height, y_scale) &&
+        decided_by_estimate(box.a + x_scaled, x_scaled, fast.px) &&
+        decided_by_estimate(box.b + y_scaled, y_scaled, fast.py))
+        return fast;
+    return domain_to_pixel_extended(u, v, box, range);
+}
+
+PixelPoint domain_to_pixel_extended(double u, double v, const DomainBox& box, const DomainRange& range) {
     const long double width = wrap16(box.c - box.a);
     const long double height = wrap16(box.d - box.b);
     const long double x =

@@ -26,6 +26,9 @@ DomainRange domain_range_g();
 
 // The pixel of (u, v) in a window; -32768 on an axis whose range is empty.
 PixelPoint domain_to_pixel(double u, double v, const DomainBox& box, const DomainRange& range);
+// The same pixel, always from the extended-precision formula (domain_to_pixel
+// takes a cheaper path where that provably gives the same).
+PixelPoint domain_to_pixel_extended(double u, double v, const DomainBox& box, const DomainRange& range);
 // (u, v) of a pixel of a window: the inverse of domain_to_pixel, without rounding.
 void pixel_to_domain(int16_t x, int16_t y, const DomainBox& box, const DomainRange& range, double& u, double& v);
 // n / d, or NaN when d is zero (an empty range has no pixel).

@@ -64,6 +64,38 @@ ScreenReal to_screen_real(double h, double k) {
             static_cast<long double>(settings.ycentro) - scale * k};
 }
 
+namespace {
+
+// NOTE: the fast path of the screen pixels. xcentro + tam*h takes two
+// roundings in double (relative error at most e = 2^-53 each; a product by
+// the integer tam cannot underflow, and a subnormal sum is exact): the
+// estimate lies within e |tam*h| + 1.01 e |x| of the exact value, and
+// to_screen_real (e = 2^-64) within 2^-11 of that again. The block's reals
+// one greater take one more rounding each: e (|x| + 1) for the estimate,
+// less for to_screen_real. The bound (2 |tam*h| + 4 |x| + 4) e covers both
+// and the roundings of the ends; when all the reals within it truncate alike
+// (truncation_if_decided), the pixel is decided, else to_screen_real decides.
+bool decided(double scaled, double sum, int16_t& at, int16_t& after) {
+    const double bound = (2 * std::fabs(scaled) + 4 * std::fabs(sum) + 4) * 0x1p-53;
+    return truncation_if_decided(sum, bound, at) && truncation_if_decided(sum + 1, bound, after);
+}
+
+}  // namespace
+
+ScreenBlock to_screen_block(double h, double k) {
+    const double scale = settings.tam;
+    const double x_scaled = scale * h;
+    const double y_scaled = scale * k;
+    ScreenBlock block{};
+    if (decided(x_scaled, settings.xcentro + x_scaled, block.at.sx, block.after.sx) &&
+        decided(y_scaled, settings.ycentro - y_scaled, block.at.sy, block.after.sy))
+        return block;
+    // The 1 is added to the real before truncation, so near zero the block
+    // can be one pixel narrow.
+    const ScreenReal r = to_screen_real(h, k);
+    return {{truncate_to_int(r.x), truncate_to_int(r.y)}, {truncate_to_int(r.x + 1), truncate_to_int(r.y + 1)}};
+}
+
 ScreenPoint to_screen(double h, double k) {
     const ScreenReal r = to_screen_real(h, k);
     return {truncate_to_int(r.x), truncate_to_int(r.y)};

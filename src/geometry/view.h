@@ -23,3 +23,12 @@ ViewPoint project_view(double x, double y, double z);
 ScreenReal to_screen_real(double h, double k);
 // The pixel of a view-plane point: to_screen_real truncated.
 ScreenPoint to_screen(double h, double k);
+
+// The pixel of a view-plane point, and the pixel of its reals plus 1 (each
+// coordinate of to_screen_real plus 1 in extended precision, then truncated).
+struct ScreenBlock {
+    ScreenPoint at;
+    ScreenPoint after;
+};
+// Both decided in double where that provably gives the same, else in extended precision.
+ScreenBlock to_screen_block(double h, double k);

@@ -13,11 +13,11 @@ void plot_point(double x, double y, double z, int16_t colour) {
 
 void plot_block(double x, double y, double z, int16_t colour) {
     const ViewPoint view = project_view(x, y, z);
-    const ScreenReal r = to_screen_real(view.h, view.k);
     // The 1 is added to the real before truncation, so near zero the block
     // can be one pixel narrow.
-    gfx::putpixel(truncate_to_int(r.x), truncate_to_int(r.y), colour);
-    gfx::putpixel(truncate_to_int(r.x + 1), truncate_to_int(r.y + 1), colour);
-    gfx::putpixel(truncate_to_int(r.x + 1), truncate_to_int(r.y), colour);
-    gfx::putpixel(truncate_to_int(r.x), truncate_to_int(r.y + 1), colour);
+    const ScreenBlock b = to_screen_block(view.h, view.k);
+    gfx::putpixel(b.at.sx, b.at.sy, colour);
+    gfx::putpixel(b.after.sx, b.after.sy, colour);
+    gfx::putpixel(b.after.sx, b.at.sy, colour);
+    gfx::putpixel(b.at.sx, b.after.sy, colour);
 }

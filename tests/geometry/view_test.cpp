@@ -4,6 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include <vector>
+
+#include "base/numbers.h"
 
 #include "config/settings.h"
 #include "geometry/view.h"
@@ -145,6 +148,61 @@ TEST_F(ViewTest, ToScreenUsesANegativeScaleAsGiven) {
     const ScreenPoint s = to_screen(1.0, 1.0);
     EXPECT_EQ(s.sx, 90);
     EXPECT_EQ(s.sy, 110);
+}
+
+// to_screen_block decides most pixels in double and the rest in extended
+// precision: its pixels (and those of the reals plus 1) are, bit for bit,
+// to_screen_real truncated, for scales and centres from ordinary to extreme,
+// on random view points and on points at and next to every pixel boundary.
+TEST_F(ViewTest, ScreenBlockGivesTheExtendedPixels) {
+    struct View {
+        int16_t xcentro, ycentro, tam;
+    };
+    const View views[] = {{399, 239, 30}, {0, 0, 1}, {-1, 1, 7}, {320, 240, -13}, {32767, -32768, 32767},
+                          {-32768, 32767, -32768}, {5, 5, 0}, {100, 200, 3}};
+    const double specials[] = {0.0, -0.0, 5e-324, -5e-324, 1e-300, -1e-17, 1e-17, 0.5, -0.5, 1.0, -1.0,
+                               1e30, -1e30, 7e4, -7e4, 65536.0, 2147483647.0, 1e308, INFINITY, -INFINITY, NAN};
+    uint64_t state = 99;
+    auto next_unit = [&state] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<double>(state >> 11) * 0x1p-53;
+    };
+    long compared = 0;
+    for (const View& view : views) {
+        settings.xcentro = view.xcentro;
+        settings.ycentro = view.ycentro;
+        settings.tam = view.tam;
+        std::vector<double> values(std::begin(specials), std::end(specials));
+        for (int i = 0; i < 2000; ++i) values.push_back((next_unit() - 0.5) * 30);
+        // The view-plane values whose pixel real is an integer n or n - 1/2... and their neighbours.
+        if (view.tam != 0) {
+            for (int n = -700; n <= 700; n += 3) {
+                for (double centre : {static_cast<double>(view.xcentro), static_cast<double>(view.ycentro)}) {
+                    double at = (n - centre) / view.tam, below = at, above = at;
+                    for (int i = 0; i < 3; ++i) {
+                        values.push_back(below);
+                        values.push_back(above);
+                        values.push_back(-below);
+                        below = std::nextafter(below, -INFINITY);
+                        above = std::nextafter(above, INFINITY);
+                    }
+                }
+            }
+        }
+        for (size_t i = 0; i < values.size(); ++i) {
+            const double h = values[i], k = values[(i * 31 + 7) % values.size()];
+            const ScreenReal r = to_screen_real(h, k);
+            const ScreenBlock b = to_screen_block(h, k);
+            ASSERT_EQ(b.at.sx, truncate_to_int(r.x)) << h << " tam " << view.tam;
+            ASSERT_EQ(b.at.sy, truncate_to_int(r.y)) << k << " tam " << view.tam;
+            ASSERT_EQ(b.after.sx, truncate_to_int(r.x + 1)) << h << " tam " << view.tam;
+            ASSERT_EQ(b.after.sy, truncate_to_int(r.y + 1)) << k << " tam " << view.tam;
+            ASSERT_EQ(to_screen(h, k).sx, b.at.sx);
+            ASSERT_EQ(to_screen(h, k).sy, b.at.sy);
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 30000);
 }
 
 }  // namespace
