@@ -75,9 +75,20 @@ namespace {
 // less for to_screen_real. The bound (2 |tam*h| + 4 |x| + 4) e covers both
 // and the roundings of the ends; when all the reals within it truncate alike
 // (truncation_if_decided), the pixel is decided, else to_screen_real decides.
-bool decided(double scaled, double sum, int16_t& at, int16_t& after) {
+// NOTE: away from (-1, 0) the block's second pixel follows from the first:
+// when every real within the bound truncates to n and lies at or above 0
+// (at or below -1), the extended real plus 1, rounded, truncates to n + 1:
+// the rounding cannot reach n + 2 (or n), since the bound's ends are doubles
+// at least a double's unit away from them, far more than a long double's
+// half unit. Between -1 and 0 the real plus 1 is decided on its own.
+[[gnu::always_inline]] inline bool decided(double scaled, double sum, int16_t& at, int16_t& after) {
     const double bound = (2 * std::fabs(scaled) + 4 * std::fabs(sum) + 4) * 0x1p-53;
-    return truncation_if_decided(sum, bound, at) && truncation_if_decided(sum + 1, bound, after);
+    if (!truncation_if_decided(sum, bound, at)) return false;
+    if (sum - bound >= 0 || sum + bound <= -1) {
+        after = wrap16(at + 1);
+        return true;
+    }
+    return truncation_if_decided(sum + 1, bound, after);
 }
 
 }  // namespace
