@@ -2,7 +2,14 @@
 #pragma once
 #include <cstdint>
 
+#include "geometry/view.h"
+
 // Sets the one pixel of a 3D point.
 void plot_point(double x, double y, double z, int16_t colour);
+// The pixels of the 2 x 2 block at a 3D point, in the order plot_block sets them.
+struct BlockPixels {
+    ScreenPoint pixels[4];
+};
+BlockPixels block_pixels(double x, double y, double z);
 // Sets a 2 x 2 block of pixels at a 3D point.
 void plot_block(double x, double y, double z, int16_t colour);
