@@ -1,69 +1,102 @@
-// Atomic file writes: a temporary beside the file, flushed, synced, renamed over it.
+// Atomic file writes: a temporary file beside the target, flushed, synced and
+// renamed over it. rename() within one folder replaces the name in one step,
+// so a reader, a crash or a parallel writer never sees a mixed or cut file.
 #include "platform/atomic_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 namespace platform {
 
 namespace {
 
-// The file a path names once its symlinks are resolved; the path itself when
-// it is not a link (or a dangling one, which the rename replaces).
-std::string resolved_target(const char* path) {
-    std::string target = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        char link[PATH_MAX];
-        const ssize_t n = readlink(target.c_str(), link, sizeof link - 1);
-        if (n < 0) break;
-        link[n] = '\0';
-        if (link[0] == '/') {
-            target = link;
+constexpr int kMaxLinkHops = 40;  // as the kernel's own limit on symlink chains
+
+// The file a path names after following symlinks (the path itself when it is
+// not a link or does not exist yet); false on a loop or an unreadable link.
+bool resolve_links(std::string& path, std::string* error) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        char target[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n < 0) {
+            *error = std::strerror(errno);
+            return false;
+        }
+        target[n] = '\0';
+        if (target[0] == '/') {
+            path = target;
         } else {
-            const size_t slash = target.rfind('/');
-            target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + link;
+            const size_t slash = path.rfind('/');
+            path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
         }
     }
-    return target;
+    *error = std::strerror(ELOOP);
+    return false;
+}
+
+// Creates a new temporary file beside path, writable, with the mode a new
+// file would get (0666 less the umask); returns its descriptor or -1.
+int create_temporary(const std::string& path, std::string& temporary) {
+    static unsigned counter = 0;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder + "." + base + "." + std::to_string(getpid()) + "." + std::to_string(++counter) + ".tmp";
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 }  // namespace
 
 bool write_file_atomically(const char* path, const std::function<bool(std::FILE*)>& fill, std::string* error) {
-    const std::string target = resolved_target(path);
-    std::string temporary = target + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
+    std::string local_error;
+    if (error == nullptr) error = &local_error;
+    std::string target = path;
+    if (!resolve_links(target, error)) return false;
+    std::string temporary;
+    const int fd = create_temporary(target, temporary);
     if (fd < 0) {
-        if (error != nullptr) *error = std::strerror(errno);
+        *error = std::strerror(errno);
         return false;
     }
-    // A new file gets the permissions the user's mask gives, as fopen's would.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
     std::FILE* file = fdopen(fd, "wb");
     if (file == nullptr) {
-        if (error != nullptr) *error = std::strerror(errno);
+        *error = std::strerror(errno);
         close(fd);
         unlink(temporary.c_str());
         return false;
     }
     errno = 0;
     bool ok = fill(file);
-    int failure = errno;
-    if (ok && std::fflush(file) != 0) ok = false, failure = errno;
-    if (ok && fsync(fileno(file)) != 0) ok = false, failure = errno;
-    if (std::fclose(file) != 0 && ok) ok = false, failure = errno;
-    if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) ok = false, failure = errno;
-    if (!ok) {
-        unlink(temporary.c_str());
-        if (error != nullptr) *error = failure != 0 ? std::strerror(failure) : "write error";
+    if (!ok && error->empty()) *error = errno != 0 ? std::strerror(errno) : "write failed";
+    if (ok && (std::fflush(file) != 0 || std::ferror(file) != 0)) {
+        *error = errno != 0 ? std::strerror(errno) : "write error";
+        ok = false;
     }
+    if (ok && fsync(fd) != 0) {
+        *error = std::strerror(errno);
+        ok = false;
+    }
+    if (std::fclose(file) != 0 && ok) {
+        *error = std::strerror(errno);
+        ok = false;
+    }
+    if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) {
+        *error = std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) unlink(temporary.c_str());
     return ok;
 }
 
