@@ -23,10 +23,10 @@ constexpr int kBarWidth = 24;  // characters of the longest bar in the summary
 
 // Every distance to one surface.
 struct DistanceTally {
-    bool has_max = false;    // a distance that is a number has been seen
-    long double max = 0;     // the largest of them
+    long double max = -1;    // the largest distance that is a number; -1 before the first
     int64_t max_line = 0;    // the first line where it occurs
     uint64_t decades[kDistanceDecades] = {};
+    bool has_max() const { return max >= 0; }
 };
 
 struct CheckReport {
@@ -50,36 +50,30 @@ std::string reject_error;
 
 uint64_t failed_count() { return report.off_f + report.off_g + report.off_both + report.not_a_number; }
 
-// The decades' lower ends: the smallest long double not below each power of ten.
-struct DecadeBounds {
-    long double lower[13];  // lower[k] for k = 1..12
-};
+// The decades' lower ends, ascending: the smallest long double not below
+// 10^-12, 10^-11, ..., 10^-1. Made once, before the first point.
+long double decade_bounds[12];
+bool decade_bounds_made = false;
 
-DecadeBounds make_decade_bounds() {
+void make_decade_bounds() {
+    if (decade_bounds_made) return;
     // NOTE: 1e-k is not exact in binary; read with upward rounding it gives
-    // the first long double at or above 10^-k, so the comparison d >= lower[k]
+    // the first long double at or above 10^-k, so the comparison d >= bound
     // is exactly d >= 10^-k.
-    DecadeBounds bounds{};
     const int old_rounding = std::fegetround();
     std::fesetround(FE_UPWARD);
     for (int k = 1; k <= 12; ++k) {
         const std::string power = "1e-" + std::to_string(k);
-        bounds.lower[k] = std::strtold(power.c_str(), nullptr);
+        decade_bounds[12 - k] = std::strtold(power.c_str(), nullptr);
     }
     std::fesetround(old_rounding);
-    return bounds;
+    decade_bounds_made = true;
 }
 
-const DecadeBounds& decade_bounds() {
-    static const DecadeBounds bounds = make_decade_bounds();
-    return bounds;
-}
-
-void tally_distance(DistanceTally& tally, long double distance, int64_t line) {
+inline void tally_distance(DistanceTally& tally, long double distance, int64_t line) {
     ++tally.decades[distance_decade(distance)];
-    if (std::isnan(distance)) return;
-    if (!tally.has_max || distance > tally.max) {
-        tally.has_max = true;
+    // A NaN is never larger.
+    if (distance > tally.max) {
         tally.max = distance;
         tally.max_line = line;
     }
@@ -168,7 +162,7 @@ std::string json_string(const char* text) {
 }
 
 void write_distance_json(std::FILE* out, const char* key, const DistanceTally& tally, bool last) {
-    if (tally.has_max) {
+    if (tally.has_max()) {
         std::fprintf(out, "  \"%s\": {\"max\": %s, \"max_line\": %" PRId64 ", \"decades\": {", key,
                      exact_distance(tally.max, true).c_str(), tally.max_line);
     } else {
@@ -209,7 +203,7 @@ std::string bar(uint64_t count, uint64_t largest) {
 }
 
 void write_worst(std::FILE* out, const char* surface, const DistanceTally& tally) {
-    if (tally.has_max) {
+    if (tally.has_max()) {
         std::fprintf(out, "  worst distance to %s  %.3Lg at line %" PRId64 "\n", surface, tally.max, tally.max_line);
     } else {
         std::fprintf(out, "  worst distance to %s  none (no distance is a number)\n", surface);
@@ -276,13 +270,19 @@ bool write_report_file(const char* what, const char* file, const std::function<b
 }  // namespace
 
 int distance_decade(long double distance) {
-    if (std::isnan(distance)) return kNotANumberDecade;
+    // Distances are never negative: anything not at least 0 is NaN.
+    if (!(distance >= 0)) return kNotANumberDecade;
     if (distance >= 1) return kAtLeastOneDecade;
-    const DecadeBounds& bounds = decade_bounds();
-    for (int k = 1; k <= 12; ++k) {
-        if (distance >= bounds.lower[k]) return 13 - k;
+    // NOTE: a binary search, four comparisons for every distance: the report
+    // runs beside the check of every point.
+    if (!decade_bounds_made) make_decade_bounds();
+    int below = 0, above = 12;  // decade_bounds[below - 1] <= distance < decade_bounds[above]
+    while (below < above) {
+        const int middle = (below + above) / 2;
+        if (distance >= decade_bounds[middle]) below = middle + 1;
+        else above = middle;
     }
-    return 0;
+    return below;
 }
 
 const char* decade_key(int decade) {
@@ -292,12 +292,15 @@ const char* decade_key(int decade) {
     return decade >= 0 && decade < kDistanceDecades ? kKeys[decade] : "";
 }
 
-long double decade_lower_bound(int k) { return k >= 1 && k <= 12 ? decade_bounds().lower[k] : 0; }
+long double decade_lower_bound(int k) {
+    make_decade_bounds();
+    return k >= 1 && k <= 12 ? decade_bounds[12 - k] : 0;
+}
 
 void start_check_report(const RunOptions& options) {
     report = CheckReport{};
     report.data_file = options.data_file;
-    decade_bounds();  // made now, before any point, with the rounding mode of the start
+    make_decade_bounds();  // before any point
     if (options.rejects == nullptr) return;
     errno = 0;
     rejects_stream = std::tmpfile();
@@ -310,16 +313,20 @@ void start_check_report(const RunOptions& options) {
 
 void count_checked_point(const CheckedPoint& point) {
     ++report.points;
-    if (point.fields < 7) ++report.incomplete;
+    report.incomplete += point.fields < 7 ? 1 : 0;
     tally_distance(report.f, point.check.distance_f, point.line);
     tally_distance(report.g, point.check.distance_g, point.line);
+    if (point.check.passed) {
+        ++report.passed;
+        return;
+    }
     const CheckFailure failure = failure_of(point.check);
     switch (failure) {
-        case CheckFailure::none: ++report.passed; return;
         case CheckFailure::off_f: ++report.off_f; break;
         case CheckFailure::off_g: ++report.off_g; break;
         case CheckFailure::off_both: ++report.off_both; break;
         case CheckFailure::not_a_number: ++report.not_a_number; break;
+        case CheckFailure::none: break;  // a failed check always has a reason
     }
     if (rejects_stream != nullptr) write_reject(point, failure);
 }
