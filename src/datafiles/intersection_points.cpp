@@ -19,9 +19,8 @@
 
 namespace {
 
-void observe_nothing(const CheckedPoint&) {}
-
-PointObserver point_observer = observe_nothing;
+// The observer of the checked points; nullptr when none is set.
+PointObserver point_observer = nullptr;
 
 // Physical line numbers of the pieces: a piece that ends in a line end closes
 // its line; any other piece (of a long line, or the last one) leaves it open.
@@ -41,14 +40,20 @@ inline int64_t count_piece(LineCount& count, const char* piece, size_t length) {
 
 int64_t lines_counted(const LineCount& count) { return count.current - 1 + (count.started ? 1 : 0); }
 
-// Checks and draws the point that the record holds now.
+// Checks and draws the point that the record holds now. Observed, the check's
+// outcome goes to the observer first; otherwise only its verdict is computed.
+template <bool kObserved>
 void check_and_plot(const IntersectionPoint& point, CheckedPoint& checked, const DomainBox& box_f,
                     const DomainRange& range_f, const DomainBox& box_g, const DomainRange& range_g) {
     const double uF = point.uF, vF = point.vF, uG = point.uG, vG = point.vG;
     const SurfacePoint f = surface_f_point(uF, vF);
-    checked.check = check_point(point.x, point.y, point.z, f, uG, vG);
-    point_observer(checked);
-    if (!checked.check.passed) return;
+    if constexpr (kObserved) {
+        checked.check = check_point(point.x, point.y, point.z, f, uG, vG);
+        point_observer(checked);
+        if (!checked.check.passed) return;
+    } else {
+        if (!check_against_surfaces(point.x, point.y, point.z, f, uG, vG)) return;
+    }
     if (settings.graf_x) plot_block(f.x, f.y, f.z, settings.cor_inter);
     else plot_point(f.x, f.y, f.z, settings.cor_inter);
     plot_in_domain_window(uF, vF, box_f, settings.cor_domf, settings.cor_moldf, range_f, settings.mens_dom_f);
@@ -56,6 +61,7 @@ void check_and_plot(const IntersectionPoint& point, CheckedPoint& checked, const
 }
 
 // The main loop over the remaining pieces of the file.
+template <bool kObserved>
 void plot_lines(LineReader& reader, LineCount& lines) {
     // NOTE: before a line supplies them the fields are NaN, so a first data line
     // that does not supply all seven fails the check instead of using leftovers.
@@ -73,18 +79,24 @@ void plot_lines(LineReader& reader, LineCount& lines) {
          line = next_line_piece(reader, &length)) {
         const int fields = scan_point_line(line, point);
         checked.line = count_piece(lines, line, length);
-        checked.text = line;
-        checked.length = length;
-        checked.fields = fields < 0 ? 0 : fields;
-        check_and_plot(point, checked, box_f, range_f, box_g, range_g);
+        if constexpr (kObserved) {
+            checked.text = line;
+            checked.length = length;
+            checked.fields = fields < 0 ? 0 : fields;
+        }
+        check_and_plot<kObserved>(point, checked, box_f, range_f, box_g, range_g);
     }
+}
+
+// The loop, observed or not: chosen once for the file.
+void plot_remaining_lines(LineReader& reader, LineCount& lines) {
+    if (point_observer != nullptr) plot_lines<true>(reader, lines);
+    else plot_lines<false>(reader, lines);
 }
 
 }  // namespace
 
-void set_point_observer(PointObserver observer) {
-    point_observer = observer != nullptr ? observer : observe_nothing;
-}
+void set_point_observer(PointObserver observer) { point_observer = observer; }
 
 PointFileSummary plot_intersection_points(FILE* file, const char* file_name) {
     // The reader lives only while the stage runs (64 KiB of stack).
@@ -98,7 +110,7 @@ PointFileSummary plot_intersection_points(FILE* file, const char* file_name) {
     if (first == nullptr || header) {
         if (header) {
             count_piece(lines, first, length);
-            plot_lines(reader, lines);
+            plot_remaining_lines(reader, lines);
         }
         std::fclose(file);
         return {header, lines_counted(lines)};
@@ -111,7 +123,7 @@ PointFileSummary plot_intersection_points(FILE* file, const char* file_name) {
     FILE* again = std::fopen(file_name, "rb");
     if (again == nullptr) return {false, 0};
     start_line_reader(reader, again);
-    plot_lines(reader, lines);
+    plot_remaining_lines(reader, lines);
     std::fclose(again);
     return {false, lines_counted(lines)};
 }

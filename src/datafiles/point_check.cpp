@@ -8,8 +8,9 @@
 
 namespace {
 
-// |listed - surface| in extended precision. A NaN field gives a NaN
-// difference, and so does an infinite field against an infinite surface value.
+// |listed - surface| in extended precision, as every comparison of the check
+// takes it. A NaN field gives a NaN difference, and so does an infinite field
+// against an infinite surface value; a NaN difference fails.
 inline long double difference(double listed, double surface) {
     return std::fabs(static_cast<long double>(listed) - static_cast<long double>(surface));
 }
@@ -24,10 +25,11 @@ PointCheck check_point(double x, double y, double z, const SurfacePoint& f, doub
     // largest is (none being NaN), so comparing the two distances gives the
     // verdict of the six comparisons one by one. G's coordinates are pure
     // functions: evaluating all three for a point that fails early changes nothing.
+    // G is evaluated first, so that no extended value has to outlive a call.
+    const double gx = surface_g_x(uG, vG), gy = surface_g_y(uG, vG), gz = surface_g_z(uG, vG);
     PointCheck check;
     check.distance_f = largest(largest(difference(x, f.x), difference(y, f.y)), difference(z, f.z));
-    check.distance_g = largest(largest(difference(x, surface_g_x(uG, vG)), difference(y, surface_g_y(uG, vG))),
-                               difference(z, surface_g_z(uG, vG)));
+    check.distance_g = largest(largest(difference(x, gx), difference(y, gy)), difference(z, gz));
     check.passed = check.distance_f < kCheckTolerance && check.distance_g < kCheckTolerance;
     return check;
 }
@@ -43,7 +45,15 @@ CheckFailure failure_of(const PointCheck& check) {
 }
 
 int16_t check_against_surfaces(double x, double y, double z, const SurfacePoint& f, double uG, double vG) {
-    return check_point(x, y, z, f, uG, vG).passed ? 1 : 0;
+    // NOTE: the verdict alone, stopping at the first comparison that fails:
+    // the same verdict as check_point's (a test proves it), at less cost.
+    if (!(difference(x, f.x) < kCheckTolerance)) return 0;
+    if (!(difference(x, surface_g_x(uG, vG)) < kCheckTolerance)) return 0;
+    if (!(difference(y, f.y) < kCheckTolerance)) return 0;
+    if (!(difference(y, surface_g_y(uG, vG)) < kCheckTolerance)) return 0;
+    if (!(difference(z, f.z) < kCheckTolerance)) return 0;
+    if (!(difference(z, surface_g_z(uG, vG)) < kCheckTolerance)) return 0;
+    return 1;
 }
 
 int16_t check_intersection_point(double x, double y, double z, double uF, double vF, double uG, double vG) {

@@ -19,11 +19,11 @@ struct PointCheck {
 
 enum class CheckFailure { none, off_f, off_g, off_both, not_a_number };
 
-// The check with F(uF, vF) already evaluated (by surface_f_point).
+// The check with F(uF, vF) already evaluated (by surface_f_point), with the distances it compared.
 PointCheck check_point(double x, double y, double z, const SurfacePoint& f, double uG, double vG);
 // Why a check failed: not a number when a distance is NaN, else the surfaces the point is off.
 CheckFailure failure_of(const PointCheck& check);
 // 1 when the point lies within 0.1 of F(uF, vF) and of G(uG, vG) in every coordinate.
 int16_t check_intersection_point(double x, double y, double z, double uF, double vF, double uG, double vG);
-// The same check with F(uF, vF) already evaluated (by surface_f_point).
+// The same verdict with F(uF, vF) already evaluated (by surface_f_point), without the distances.
 int16_t check_against_surfaces(double x, double y, double z, const SurfacePoint& f, double uG, double vG);

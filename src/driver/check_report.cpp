@@ -3,6 +3,8 @@
 // Depends on the point stage's observer record and the platform's atomic write.
 #include "driver/check_report.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cfenv>
 #include <cinttypes>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "driver/command_line.h"
@@ -24,6 +27,7 @@ constexpr int kBarWidth = 24;  // characters of the longest bar in the summary
 // Every distance to one surface.
 struct DistanceTally {
     long double max = -1;    // the largest distance that is a number; -1 before the first
+    double max_nearest = -1; // its nearest double
     int64_t max_line = 0;    // the first line where it occurs
     uint64_t decades[kDistanceDecades] = {};
     bool has_max() const { return max >= 0; }
@@ -51,12 +55,26 @@ std::string reject_error;
 uint64_t failed_count() { return report.off_f + report.off_g + report.off_both + report.not_a_number; }
 
 // The decades' lower ends, ascending: the smallest long double not below
-// 10^-12, 10^-11, ..., 10^-1. Made once, before the first point.
+// 10^-12, 10^-11, ..., 10^-1.
 long double decade_bounds[12];
-bool decade_bounds_made = false;
 
-void make_decade_bounds() {
-    if (decade_bounds_made) return;
+// NOTE: the decade of every distance is wanted beside the check of every
+// point, so it is found from the binary exponent of the distance's nearest
+// double: a binade [2^e, 2^(e+1)) of doubles holds at most one bound's nearest
+// double, so the decade is the count of bounds below the binade, plus one when
+// the distance is above that bound. Rounding to double keeps the order, so
+// only a distance whose double equals the bound's needs the exact comparison.
+constexpr int kLowestBinade = -64;  // binades below lie under 10^-12: decade 0
+struct Binade {
+    double bound;             // the nearest double of the decade bound inside the binade, or infinity
+    long double exact_bound;  // that bound
+    int decades_below;        // bounds whose nearest double lies below the binade
+};
+Binade binades[-kLowestBinade];  // e = kLowestBinade .. -1
+bool decade_tables_made = false;
+
+void make_decade_tables() {
+    if (decade_tables_made) return;
     // NOTE: 1e-k is not exact in binary; read with upward rounding it gives
     // the first long double at or above 10^-k, so the comparison d >= bound
     // is exactly d >= 10^-k.
@@ -67,14 +85,47 @@ void make_decade_bounds() {
         decade_bounds[12 - k] = std::strtold(power.c_str(), nullptr);
     }
     std::fesetround(old_rounding);
-    decade_bounds_made = true;
+    for (int e = kLowestBinade; e < 0; ++e) {
+        const double low = std::ldexp(1.0, e), high = std::ldexp(1.0, e + 1);
+        Binade& binade = binades[e - kLowestBinade];
+        binade.bound = std::numeric_limits<double>::infinity();
+        binade.exact_bound = std::numeric_limits<long double>::infinity();
+        binade.decades_below = 0;
+        for (const long double bound : decade_bounds) {
+            const double nearest = static_cast<double>(bound);
+            if (nearest < low) ++binade.decades_below;
+            if (nearest >= low && nearest < high) {
+                binade.bound = nearest;
+                binade.exact_bound = bound;
+            }
+        }
+    }
+    decade_tables_made = true;
+}
+
+// The decade of a distance (see distance_decade), given its nearest double.
+inline int decade_of(long double distance, double nearest) {
+    // Distances are never negative: anything not at least 0 is NaN.
+    if (!(nearest >= 0)) return kNotANumberDecade;
+    if (nearest >= 1) return distance >= 1 ? kAtLeastOneDecade : kAtLeastOneDecade - 1;
+    const uint64_t bits = std::bit_cast<uint64_t>(nearest);
+    const int e = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    if (e < kLowestBinade) return 0;  // 0 and the tiny distances
+    const Binade& binade = binades[e - kLowestBinade];
+    int decade = binade.decades_below + (nearest > binade.bound ? 1 : 0);
+    if (nearest == binade.bound) decade += distance >= binade.exact_bound ? 1 : 0;
+    return decade;
 }
 
 inline void tally_distance(DistanceTally& tally, long double distance, int64_t line) {
-    ++tally.decades[distance_decade(distance)];
+    // NOTE: the nearest double settles the decade and, but for ties, the
+    // comparison with the largest so far, without extended loads and stores.
+    const double nearest = static_cast<double>(distance);
+    ++tally.decades[decade_of(distance, nearest)];
     // A NaN is never larger.
-    if (distance > tally.max) {
+    if (nearest >= tally.max_nearest && (nearest > tally.max_nearest || distance > tally.max)) {
         tally.max = distance;
+        tally.max_nearest = nearest;
         tally.max_line = line;
     }
 }
@@ -270,19 +321,8 @@ bool write_report_file(const char* what, const char* file, const std::function<b
 }  // namespace
 
 int distance_decade(long double distance) {
-    // Distances are never negative: anything not at least 0 is NaN.
-    if (!(distance >= 0)) return kNotANumberDecade;
-    if (distance >= 1) return kAtLeastOneDecade;
-    // NOTE: a binary search, four comparisons for every distance: the report
-    // runs beside the check of every point.
-    if (!decade_bounds_made) make_decade_bounds();
-    int below = 0, above = 12;  // decade_bounds[below - 1] <= distance < decade_bounds[above]
-    while (below < above) {
-        const int middle = (below + above) / 2;
-        if (distance >= decade_bounds[middle]) below = middle + 1;
-        else above = middle;
-    }
-    return below;
+    make_decade_tables();
+    return decade_of(distance, static_cast<double>(distance));
 }
 
 const char* decade_key(int decade) {
@@ -293,14 +333,14 @@ const char* decade_key(int decade) {
 }
 
 long double decade_lower_bound(int k) {
-    make_decade_bounds();
+    make_decade_tables();
     return k >= 1 && k <= 12 ? decade_bounds[12 - k] : 0;
 }
 
 void start_check_report(const RunOptions& options) {
     report = CheckReport{};
     report.data_file = options.data_file;
-    make_decade_bounds();  // before any point
+    make_decade_tables();  // before any point
     if (options.rejects == nullptr) return;
     errno = 0;
     rejects_stream = std::tmpfile();

@@ -11,17 +11,6 @@ void plot_point(double x, double y, double z, int16_t colour) {
     gfx::putpixel(pixel.sx, pixel.sy, colour);
 }
 
-BlockPixels block_pixels(double x, double y, double z) {
-    const ViewPoint view = project_view(x, y, z);
-    const ScreenReal r = to_screen_real(view.h, view.k);
-    // The 1 is added to the real before truncation, so near zero the block
-    // can be one pixel narrow.
-    return {{{truncate_to_int(r.x), truncate_to_int(r.y)},
-             {truncate_to_int(r.x + 1), truncate_to_int(r.y + 1)},
-             {truncate_to_int(r.x + 1), truncate_to_int(r.y)},
-             {truncate_to_int(r.x), truncate_to_int(r.y + 1)}}};
-}
-
 void plot_block(double x, double y, double z, int16_t colour) {
     const BlockPixels block = block_pixels(x, y, z);
     for (const ScreenPoint& pixel : block.pixels) gfx::putpixel(pixel.sx, pixel.sy, colour);

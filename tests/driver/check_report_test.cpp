@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "driver/check_report.h"
 
@@ -62,6 +64,41 @@ TEST(CheckReportDecades, DistancesFallInTheirDecade) {
     const char* keys[kDistanceDecades] = {"<1e-12", "1e-12", "1e-11", "1e-10", "1e-9", "1e-8", "1e-7", "1e-6",
                                           "1e-5",   "1e-4",  "1e-3",  "1e-2",  "1e-1",  ">=1",  "nan"};
     for (int i = 0; i < kDistanceDecades; ++i) EXPECT_STREQ(decade_key(i), keys[i]);
+}
+
+// The decade as the exact comparisons give it.
+int exact_decade(long double d) {
+    if (std::isnan(d)) return 14;
+    if (d >= 1) return 13;
+    for (int k = 1; k <= 12; ++k) {
+        if (d > 0 && at_least_power_of_ten(d, k)) return 13 - k;
+    }
+    return 0;
+}
+
+TEST(CheckReportDecades, EveryDistanceAsTheExactComparisonsGiveIt) {
+    std::mt19937_64 rng(4421);
+    std::uniform_real_distribution<double> exponent(-14.0, 0.5);
+    std::vector<long double> distances;
+    for (int i = 0; i < 200000; ++i) distances.push_back(std::pow(10.0L, static_cast<long double>(exponent(rng))));
+    // Around every decade bound and every power of two, a few long doubles apart.
+    for (int k = 1; k <= 12; ++k) {
+        for (int s = -3; s <= 3; ++s) {
+            long double d = decade_lower_bound(k);
+            for (int i = 0; i < std::abs(s); ++i) d = std::nextafter(d, s < 0 ? 0.0L : 2.0L);
+            distances.push_back(d);
+        }
+    }
+    for (int e = -70; e <= 1; ++e) {
+        for (int s = -3; s <= 3; ++s) {
+            long double d = std::ldexp(1.0L, e);
+            for (int i = 0; i < std::abs(s); ++i) d = std::nextafter(d, s < 0 ? 0.0L : 4.0L);
+            distances.push_back(d);
+        }
+    }
+    for (const long double d : distances) {
+        ASSERT_EQ(distance_decade(d), exact_decade(d)) << static_cast<double>(d);
+    }
 }
 
 }  // namespace
