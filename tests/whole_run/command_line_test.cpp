@@ -117,6 +117,16 @@ TEST_F(CommandLineRun, HelpTextIsTheReadmes) {
     EXPECT_NE(readme.find("```\n" + usage + "```\n"), std::string::npos) << usage;
 }
 
+TEST_F(CommandLineRun, ReadmeShowsTheExamplesRealSummary) {
+    const std::string readme = read_file(std::string(ENCONTRO_SOURCE_DIR) + "/README.md");
+    dir.write("dados.txt", read_file(std::string(ENCONTRO_SOURCE_DIR) + "/examples/dados.txt"));
+    const RunResult result = run({"--report", "dados.txt"});
+    ASSERT_EQ(result.exit_status, kExitDone) << result.err;
+    ASSERT_FALSE(result.out.empty());
+    EXPECT_NE(readme.find("$ encontro --report dados.txt\n" + result.out + "```\n"), std::string::npos)
+        << result.out;
+}
+
 TEST_F(CommandLineRun, ADataFileNamedLikeAnOption) {
     dir.write("--x", std::string("(ponto inter)\n") + kPoint);
     // Alone, as the old program took it: the data file.
