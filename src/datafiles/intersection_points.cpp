@@ -40,15 +40,25 @@ inline int64_t count_piece(LineCount& count, const char* piece, size_t length) {
 
 int64_t lines_counted(const LineCount& count) { return count.current - 1 + (count.started ? 1 : 0); }
 
+// Where a piece came from, for the observer.
+struct Piece {
+    int64_t line;
+    const char* text;
+    size_t length;
+    int fields;
+};
+
 // Checks and draws the point that the record holds now. Observed, the check's
 // outcome goes to the observer first; otherwise only its verdict is computed.
 template <bool kObserved>
-void check_and_plot(const IntersectionPoint& point, CheckedPoint& checked, const DomainBox& box_f,
+void check_and_plot(const IntersectionPoint& point, const Piece& piece, const DomainBox& box_f,
                     const DomainRange& range_f, const DomainBox& box_g, const DomainRange& range_g) {
     const double uF = point.uF, vF = point.vF, uG = point.uG, vG = point.vG;
     const SurfacePoint f = surface_f_point(uF, vF);
     if constexpr (kObserved) {
-        checked.check = check_point(point.x, point.y, point.z, f, uG, vG);
+        // NOTE: the outcome is made in its place in the record, not copied there.
+        const CheckedPoint checked{piece.line, piece.text, piece.length, piece.fields, &point,
+                                   check_point(point.x, point.y, point.z, f, uG, vG)};
         point_observer(checked);
         if (!checked.check.passed) return;
     } else {
@@ -72,19 +82,12 @@ void plot_lines(LineReader& reader, LineCount& lines) {
     const DomainBox box_g = domain_box_g();
     const DomainRange range_f = domain_range_f();
     const DomainRange range_g = domain_range_g();
-    CheckedPoint checked{};
-    checked.listed = &point;
     size_t length = 0;
     for (const char* line = next_line_piece(reader, &length); line != nullptr;
          line = next_line_piece(reader, &length)) {
         const int fields = scan_point_line(line, point);
-        checked.line = count_piece(lines, line, length);
-        if constexpr (kObserved) {
-            checked.text = line;
-            checked.length = length;
-            checked.fields = fields < 0 ? 0 : fields;
-        }
-        check_and_plot<kObserved>(point, checked, box_f, range_f, box_g, range_g);
+        const Piece piece{count_piece(lines, line, length), line, length, fields < 0 ? 0 : fields};
+        check_and_plot<kObserved>(point, piece, box_f, range_f, box_g, range_g);
     }
 }
 

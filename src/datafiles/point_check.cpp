@@ -30,6 +30,8 @@ PointCheck check_point(double x, double y, double z, const SurfacePoint& f, doub
     PointCheck check;
     check.distance_f = largest(largest(difference(x, f.x), difference(y, f.y)), difference(z, f.z));
     check.distance_g = largest(largest(difference(x, gx), difference(y, gy)), difference(z, gz));
+    check.nearest_f = static_cast<double>(check.distance_f);
+    check.nearest_g = static_cast<double>(check.distance_g);
     check.passed = check.distance_f < kCheckTolerance && check.distance_g < kCheckTolerance;
     return check;
 }

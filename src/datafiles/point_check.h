@@ -14,6 +14,11 @@ struct PointCheck {
     // and to G(uG, vG), exactly as compared; NaN when one of them is NaN.
     long double distance_f;
     long double distance_g;
+    // The same rounded to double. NOTE: rounded here, where the distances are
+    // at hand, they let the check report place and order most distances
+    // without loading extended values again.
+    double nearest_f;
+    double nearest_g;
     bool passed;  // both distances below the tolerance (a NaN fails)
 };
 

@@ -104,7 +104,7 @@ void make_decade_tables() {
 }
 
 // The decade of a distance (see distance_decade), given its nearest double.
-inline int decade_of(long double distance, double nearest) {
+inline int decade_of(const long double& distance, double nearest) {
     // Distances are never negative: anything not at least 0 is NaN.
     if (!(nearest >= 0)) return kNotANumberDecade;
     if (nearest >= 1) return distance >= 1 ? kAtLeastOneDecade : kAtLeastOneDecade - 1;
@@ -117,10 +117,10 @@ inline int decade_of(long double distance, double nearest) {
     return decade;
 }
 
-inline void tally_distance(DistanceTally& tally, long double distance, int64_t line) {
+// Counts a distance, given with its nearest double.
+inline void tally_distance(DistanceTally& tally, const long double& distance, double nearest, int64_t line) {
     // NOTE: the nearest double settles the decade and, but for ties, the
-    // comparison with the largest so far, without extended loads and stores.
-    const double nearest = static_cast<double>(distance);
+    // comparison with the largest so far; the extended value is read only then.
     ++tally.decades[decade_of(distance, nearest)];
     // A NaN is never larger.
     if (nearest >= tally.max_nearest && (nearest > tally.max_nearest || distance > tally.max)) {
@@ -354,8 +354,8 @@ void start_check_report(const RunOptions& options) {
 void count_checked_point(const CheckedPoint& point) {
     ++report.points;
     report.incomplete += point.fields < 7 ? 1 : 0;
-    tally_distance(report.f, point.check.distance_f, point.line);
-    tally_distance(report.g, point.check.distance_g, point.line);
+    tally_distance(report.f, point.check.distance_f, point.check.nearest_f, point.line);
+    tally_distance(report.g, point.check.distance_g, point.check.nearest_g, point.line);
     if (point.check.passed) {
         ++report.passed;
         return;

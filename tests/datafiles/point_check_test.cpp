@@ -253,6 +253,8 @@ TEST(PointCheckOutcome, VerdictAndDistancesAreThoseOfTheSixComparisons) {
                                largest_difference(v[0], surface_g_x(v[5], v[6]), v[1], surface_g_y(v[5], v[6]),
                                                   v[2], surface_g_z(v[5], v[6]))))
             << i;
+        ASSERT_TRUE(same_value(check.nearest_f, static_cast<double>(check.distance_f))) << i;
+        ASSERT_TRUE(same_value(check.nearest_g, static_cast<double>(check.distance_g))) << i;
         (expected ? passed : failed) += 1;
     }
     // Both verdicts were met many times.
@@ -280,7 +282,8 @@ TEST(PointCheckOutcome, FailureKinds) {
         {inf, nan, CheckFailure::not_a_number},
     };
     for (const Case& c : cases) {
-        const PointCheck check{c.f, c.g, c.f < kCheckTolerance && c.g < kCheckTolerance};
+        const PointCheck check{c.f, c.g, static_cast<double>(c.f), static_cast<double>(c.g),
+                               c.f < kCheckTolerance && c.g < kCheckTolerance};
         EXPECT_EQ(failure_of(check), c.expected) << static_cast<double>(c.f) << " " << static_cast<double>(c.g);
         EXPECT_EQ(check.passed, c.expected == CheckFailure::none);
     }
