@@ -12,12 +12,6 @@ void plot_point(double x, double y, double z, int16_t colour) {
 }
 
 void plot_block(double x, double y, double z, int16_t colour) {
-    const ViewPoint view = project_view(x, y, z);
-    // The 1 is added to the real before truncation, so near zero the block
-    // can be one pixel narrow.
-    const ScreenBlock b = to_screen_block(view.h, view.k);
-    gfx::putpixel(b.at.sx, b.at.sy, colour);
-    gfx::putpixel(b.after.sx, b.after.sy, colour);
-    gfx::putpixel(b.after.sx, b.at.sy, colour);
-    gfx::putpixel(b.at.sx, b.after.sy, colour);
+    const BlockPixels block = block_pixels(x, y, z);
+    for (const ScreenPoint& pixel : block.pixels) gfx::putpixel(pixel.sx, pixel.sy, colour);
 }

@@ -2,7 +2,21 @@
 #pragma once
 #include <cstdint>
 
+#include "base/numbers.h"
+#include "geometry/view.h"
+
 // Sets the one pixel of a 3D point.
 void plot_point(double x, double y, double z, int16_t colour);
+// The pixels of the 2 x 2 block at a 3D point, in the order plot_block sets them.
+struct BlockPixels {
+    ScreenPoint pixels[4];
+};
+inline BlockPixels block_pixels(double x, double y, double z) {
+    const ViewPoint view = project_view(x, y, z);
+    // The 1 is added to the real before truncation, so near zero the block
+    // can be one pixel narrow.
+    const ScreenBlock b = to_screen_block(view.h, view.k);
+    return {{b.at, b.after, {b.after.sx, b.at.sy}, {b.at.sx, b.after.sy}}};
+}
 // Sets a 2 x 2 block of pixels at a 3D point.
 void plot_block(double x, double y, double z, int16_t colour);

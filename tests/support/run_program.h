@@ -21,6 +21,9 @@ struct RunOptions {
     std::map<std::string, std::string> env;      // added to a clean environment
     int timeout_seconds = 120;
     std::string binary;                          // the program to start ("" = the encontro binary)
+    std::string stdin_file;                      // standard input ("" = /dev/null)
+    // Neither ENCONTRO_VIDEO nor DISPLAY reach the program: it chooses its display alone.
+    bool no_display_choice = false;
 };
 
 // Runs the encontro binary with ENCONTRO_VIDEO=headless unless env says otherwise.
