@@ -15,6 +15,22 @@ inline long double difference(double listed, double surface) {
     return std::fabs(static_cast<long double>(listed) - static_cast<long double>(surface));
 }
 
+// |listed - surface| < 0.1 as the extended difference decides it, decided in
+// double where that provably agrees. NOTE: both differences are the exact
+// difference rounded once (to 53 or to 64 bits; a difference too large for
+// a double rounds to infinity), rounding is monotone and 0.1 (the double) is
+// representable in both. So a double difference below 0.1 means an exact one
+// below it, whose extended rounding is at most 0.1, and not 0.1 itself: that
+// would put the exact difference within half an extended unit of 0.1, where
+// the double difference rounds to 0.1 too. Likewise above. Only a double
+// difference of exactly 0.1 is left to the extended difference. A NaN fails
+// in both.
+inline bool within_tolerance(double listed, double surface) {
+    const double quick = std::fabs(listed - surface);
+    if (quick != 0.1) return quick < 0.1;
+    return difference(listed, surface) < kCheckTolerance;
+}
+
 // The larger of two differences; NaN when either is (std::fmax would drop it).
 inline long double largest(long double a, long double b) { return (a > b || std::isnan(a)) ? a : b; }
 
@@ -49,12 +65,12 @@ CheckFailure failure_of(const PointCheck& check) {
 int16_t check_against_surfaces(double x, double y, double z, const SurfacePoint& f, double uG, double vG) {
     // NOTE: the verdict alone, stopping at the first comparison that fails:
     // the same verdict as check_point's (a test proves it), at less cost.
-    if (!(difference(x, f.x) < kCheckTolerance)) return 0;
-    if (!(difference(x, surface_g_x(uG, vG)) < kCheckTolerance)) return 0;
-    if (!(difference(y, f.y) < kCheckTolerance)) return 0;
-    if (!(difference(y, surface_g_y(uG, vG)) < kCheckTolerance)) return 0;
-    if (!(difference(z, f.z) < kCheckTolerance)) return 0;
-    if (!(difference(z, surface_g_z(uG, vG)) < kCheckTolerance)) return 0;
+    if (!within_tolerance(x, f.x)) return 0;
+    if (!within_tolerance(x, surface_g_x(uG, vG))) return 0;
+    if (!within_tolerance(y, f.y)) return 0;
+    if (!within_tolerance(y, surface_g_y(uG, vG))) return 0;
+    if (!within_tolerance(z, f.z)) return 0;
+    if (!within_tolerance(z, surface_g_z(uG, vG))) return 0;
     return 1;
 }
 

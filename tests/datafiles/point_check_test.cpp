@@ -262,6 +262,58 @@ TEST(PointCheckOutcome, VerdictAndDistancesAreThoseOfTheSixComparisons) {
     EXPECT_GT(failed, 10000);
 }
 
+// The verdict alone is decided in double where that provably agrees with the
+// extended differences: here every one of the six comparisons meets listed
+// values at and next to surface value +/- 0.1, at magnitudes where doubles are
+// finer and coarser than the tolerance's last place, so that the double
+// difference falls on, next to and far from 0.1. The verdicts must be those of
+// check_point, which compares the extended differences.
+TEST(PointCheckOutcome, VerdictAtTheToleranceIsTheExtendedOne) {
+    const double magnitudes[] = {0.0, 1e-3, 0.3, 1.0, 1.7, 7.0, 100.0, 3.3e4, 1e9, 4.5e15};
+    long compared = 0, passed = 0, failed = 0;
+    for (int slot = 0; slot < 6; ++slot) {
+        for (double magnitude : magnitudes) {
+            for (double sign : {1.0, -1.0}) {
+                const double surface_value = sign * magnitude;
+                for (double offset : {0.1, -0.1}) {
+                    double listed = static_cast<double>(static_cast<long double>(surface_value) + offset);
+                    for (int i = 0; i < 6; ++i) listed = std::nextafter(listed, -offset * 1e300);
+                    for (int i = 0; i < 13; ++i, listed = std::nextafter(listed, offset * 1e300)) {
+                        // All other comparisons exactly 0; the slot's compares listed with surface_value.
+                        double x = 0, y = 0, z = 0, uG = 0, vG = 0;
+                        SurfacePoint f = {0, 0, 0};
+                        switch (slot) {
+                            case 0: f.x = surface_value; x = listed; break;
+                            case 1: uG = surface_value; x = listed; f.x = listed; break;
+                            case 2: f.y = surface_value; y = listed; break;
+                            case 3: vG = surface_value; y = listed; f.y = listed; break;
+                            case 4: f.z = surface_value; z = listed; break;
+                            default:
+                                // G's z at (uG, 0) is uG^2 / 15: listed against it, x and F's x at uG.
+                                uG = std::sqrt(std::fabs(surface_value) * 15);
+                                x = uG;
+                                f.x = uG;
+                                z = static_cast<double>(static_cast<long double>(surface_g_z(uG, 0)) + offset);
+                                for (int k = 0; k < 6 - i; ++k) z = std::nextafter(z, -offset * 1e300);
+                                for (int k = 6; k < i; ++k) z = std::nextafter(z, offset * 1e300);
+                                f.z = z;
+                                break;
+                        }
+                        const bool want = check_point(x, y, z, f, uG, vG).passed;
+                        ASSERT_EQ(check_against_surfaces(x, y, z, f, uG, vG), want ? 1 : 0)
+                            << "slot " << slot << " surface " << surface_value << " listed " << listed;
+                        ++compared;
+                        (want ? passed : failed) += 1;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 1000);
+    EXPECT_GT(passed, 300);
+    EXPECT_GT(failed, 300);
+}
+
 TEST(PointCheckOutcome, FailureKinds) {
     const long double nan = std::numeric_limits<long double>::quiet_NaN();
     const long double inf = std::numeric_limits<long double>::infinity();
