@@ -13,6 +13,7 @@
 #include "driver/settings.h"
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
+#include "platform/input_file.h"
 #include "scene/domain_window.h"
 
 namespace {
@@ -98,6 +99,8 @@ void plot_intersection_points(FILE* file, const char* file_name) {
     if (first == nullptr || header) {
         if (header) plot_lines(reader);
         std::fclose(file);
+        // NOTE: the points read before a read error are drawn; then it ends the run.
+        if (reader.error != 0) platform::end_on_read_error(file_name, reader.error);
         return;
     }
     std::fclose(file);
@@ -109,4 +112,5 @@ void plot_intersection_points(FILE* file, const char* file_name) {
     start_line_reader(reader, again);
     plot_lines(reader);
     std::fclose(again);
+    if (reader.error != 0) platform::end_on_read_error(file_name, reader.error);
 }

@@ -18,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/input_file.h"
 #include "platform/screen.h"
 #include "scene/scene.h"
 
@@ -52,7 +53,7 @@ int run_program(int argc, char** argv) {
     if (std::strlen(argv[1]) >= static_cast<size_t>(kFileNameSize)) return kExitNoDataFile;
     char data_file_name[kFileNameSize];
     std::strcpy(data_file_name, argv[1]);
-    FILE* data_file = std::fopen(data_file_name, "rb");
+    FILE* data_file = platform::open_data_file(data_file_name);
     if (data_file == nullptr) return kExitNoDataFile;
 
     std::string path = program_path;
