@@ -9,7 +9,8 @@
 #include <cstdlib>
 
 #include "datafiles/line_scanner.h"
-#include "driver/settings.h"
+#include "scene/domain_window.h"
+#include "config/settings.h"
 #include "platform/input_file.h"
 #include "platform/quit.h"
 
