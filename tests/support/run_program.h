@@ -20,6 +20,7 @@ struct RunOptions {
     std::string cwd;                             // working directory ("" = current)
     std::map<std::string, std::string> env;      // added to a clean environment
     int timeout_seconds = 120;
+    long long file_size_limit = -1;              // bytes a file written may reach (RLIMIT_FSIZE); -1 none
 };
 
 // Runs the encontro binary with ENCONTRO_VIDEO=headless unless env says otherwise.

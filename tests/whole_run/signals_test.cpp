@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "support/run_program.h"
+#include "support/started_run.h"
 #if ENCONTRO_TEST_WINDOW
 #include "support/xvfb.h"
 #endif
@@ -30,6 +31,7 @@ namespace {
 
 using testing_support::Image;
 using testing_support::RunOptions;
+using testing_support::StartedRun;
 using testing_support::TempDir;
 
 const std::string kPointA = "(-2.788354 -0.027884 0.518276) (-3.131593 -2.525098) (-2.788354 -0.027884)\n";
@@ -37,98 +39,6 @@ const std::string kPointA = "(-2.788354 -0.027884 0.518276) (-3.131593 -2.525098
 // Generous bounds that only a hang exceeds.
 constexpr int kStartTimeoutMs = 20000;
 constexpr int kEndTimeoutMs = 10000;
-
-// The program started in the background, headless unless options say otherwise.
-class StartedRun {
-public:
-    explicit StartedRun(RunOptions options) {
-        if (!options.env.count("ENCONTRO_VIDEO")) options.env["ENCONTRO_VIDEO"] = "headless";
-        const std::vector<std::string> env = testing_support::program_environment(options.env);
-        err_file_ = options.cwd + "/stderr.txt";
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int in = open("/dev/null", O_RDONLY);
-            const int err = open(err_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (in >= 0) dup2(in, 0);
-            if (err >= 0) dup2(err, 2);
-            testing_support::exec_encontro(options, env);
-        }
-    }
-    ~StartedRun() {
-        if (pid_ > 0 && !status_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    StartedRun(const StartedRun&) = delete;
-    StartedRun& operator=(const StartedRun&) = delete;
-
-    pid_t pid() const { return pid_; }
-
-    // Waits until ready() holds while the program runs; false when it ended or the time ran out.
-    bool wait_until(const std::function<bool()>& ready, int timeout_ms) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (ended()) return false;
-            if (ready()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-
-    // Bytes the program has read so far (all its reads), from /proc.
-    long long bytes_read() const { return proc_field("/io", "rchar:"); }
-    // Processor time used so far, in clock ticks.
-    long long cpu_ticks() const {
-        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
-        std::string field;
-        long long utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {
-            if (i == 14) utime = std::stoll(field);
-            if (i == 15) stime = std::stoll(field);
-        }
-        return utime + stime;
-    }
-
-    // The wait status once the program ended within timeout_ms.
-    std::optional<int> wait_end(int timeout_ms) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (!ended() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return status_;
-    }
-
-    std::string err() const {
-        std::ifstream in(err_file_);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-
-private:
-    bool ended() {
-        if (status_) return true;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
-        return status_.has_value();
-    }
-    long long proc_field(const std::string& file, const std::string& name) const {
-        std::ifstream in("/proc/" + std::to_string(pid_) + file);
-        std::string key;
-        long long value = -1;
-        while (in >> key) {
-            if (key == name) {
-                in >> value;
-                break;
-            }
-        }
-        return value;
-    }
-
-    pid_t pid_ = -1;
-    std::optional<int> status_;
-    std::string err_file_;
-};
 
 double milliseconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
