@@ -172,12 +172,13 @@ using testing_support::BackgroundRun;
 using testing_support::Xvfb;
 
 // In a window, the display library turns SIGINT and SIGTERM into a close of
-// the window: a run reading an endless input ends with status 0 and its snapshot.
+// the window: a run reading an endless or silent input ends with status 0 and
+// its snapshot, when signalled or when its window is closed.
 struct WindowSignalCase {
     const char* name;
     const char* data;    // the data file's name: an endless device, or a FIFO made by the test
     std::string config;
-    int signal_number;
+    int signal_number;  // 0: the window is closed instead, as by a window manager
 };
 
 void PrintTo(const WindowSignalCase& c, std::ostream* os) { *os << c.name; }
@@ -187,11 +188,13 @@ const WindowSignalCase kWindowSignalCases[] = {
     {"sigterm_reading_dev_zero", "/dev/zero", "mouse=N\n", SIGTERM},
     {"sigint_waiting_on_a_silent_fifo", "points", "mouse=N\n", SIGINT},
     {"sigint_reading_a_huge_sparse_subdivision_file", "dados.txt", "mouse=N\nx_subdiv=S\n", SIGINT},
+    {"window_closed_reading_dev_zero", "/dev/zero", "mouse=N\n", 0},
+    {"window_closed_waiting_on_a_silent_fifo", "points", "mouse=N\n", 0},
 };
 
 class WindowSignals : public ::testing::TestWithParam<WindowSignalCase> {};
 
-TEST_P(WindowSignals, CountAsClosingTheWindow) {
+TEST_P(WindowSignals, EndAReadingRunLikeClosingTheWindow) {
     if (!Xvfb::available()) GTEST_SKIP() << "Xvfb or xdotool not installed";
     Xvfb xvfb(1920, 1080, 24);
     ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
@@ -225,7 +228,8 @@ TEST_P(WindowSignals, CountAsClosingTheWindow) {
     }
     // Reading is under way once the window shows and, for an endless input,
     // once it has read well beyond its settings.
-    ASSERT_NE(xvfb.find_window("encontro", kStartTimeoutMs), 0u) << run.err();
+    const unsigned long window = xvfb.find_window("encontro", kStartTimeoutMs);
+    ASSERT_NE(window, 0u) << run.err();
     if (!fifo) {
         const std::string io = "/proc/" + std::to_string(run.pid()) + "/io";
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
@@ -240,7 +244,11 @@ TEST_P(WindowSignals, CountAsClosingTheWindow) {
         ASSERT_GT(read_bytes, 64 << 20) << "the run did not get to its reading";
     }
     const auto signalled = std::chrono::steady_clock::now();
-    ASSERT_EQ(kill(run.pid(), c.signal_number), 0);
+    if (c.signal_number != 0) {
+        ASSERT_EQ(kill(run.pid(), c.signal_number), 0);
+    } else {
+        xvfb.close_window(window);
+    }
     const std::optional<int> status = run.wait_exit(kEndTimeoutMs);
     std::printf("ended %.0f ms after the signal\n", milliseconds_since(signalled));
     if (fifo_writer >= 0) close(fifo_writer);
