@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/shown_text.h"
 #include "platform/backend.h"
-#include "platform/shown_text.h"
 
 namespace platform {
 

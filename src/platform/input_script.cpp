@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "base/shown_text.h"
 #include "platform/input_file.h"
-#include "platform/shown_text.h"
 
 namespace platform {
 

@@ -8,9 +8,9 @@
 #include <csetjmp>
 #include <cstdio>
 
+#include "base/shown_text.h"
 #include "platform/atomic_file.h"
 #include "platform/screen.h"
-#include "platform/shown_text.h"
 
 namespace platform {
 

@@ -1,7 +1,5 @@
 // Escaping bytes for messages.
-#include "platform/shown_text.h"
-
-namespace platform {
+#include "base/shown_text.h"
 
 std::string shown_text(std::string_view bytes) {
     static const char kHex[] = "0123456789abcdef";
@@ -21,5 +19,3 @@ std::string shown_text(std::string_view bytes) {
     }
     return shown;
 }
-
-}  // namespace platform

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/shown_text.h"
+#include "base/shown_text.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST(ShownText, EscapesEveryByteOutsidePrintableAscii) {
         {"\\x41", "\\\\x41"},                            // a backslash is doubled, so nothing reads as an escape
         {"caf\xc3\xa9", "caf\\xc3\\xa9"},                // UTF-8 bytes too
     };
-    for (const Case& c : cases) EXPECT_EQ(platform::shown_text(c.bytes), c.shown) << c.shown;
+    for (const Case& c : cases) EXPECT_EQ(shown_text(c.bytes), c.shown) << c.shown;
 }
 
 }  // namespace
