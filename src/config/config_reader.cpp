@@ -1,7 +1,7 @@
 // The configuration file reader: key=value lines applied to the settings.
 // A line is cleaned (comment cut, blanks and tabs removed), split at its first
 // "=", and its key looked up in the keyword table by a case-blind prefix
-// comparison. Nothing is ever reported; a line that means nothing is skipped.
+// comparison. No line is ever reported; a line that means nothing is skipped.
 #include "config/config_reader.h"
 
 #include <cerrno>

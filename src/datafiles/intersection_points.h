@@ -5,4 +5,5 @@
 #include <cstdio>
 
 // Reads the open data file to its end, draws the points that pass, closes the file.
+// A read error ends the program (status 74) after the points read before it are drawn.
 void plot_intersection_points(FILE* file, const char* file_name);
