@@ -14,8 +14,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -158,7 +160,19 @@ TEST(HeadlessSignalsBeforeGraphics, EndARunWaitingForAFifoWriter) {
     options.args = {"points"};
     options.env["ENCONTRO_SNAPSHOT"] = dir.file("shot.png");
     StartedRun run(options);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Signalled once it is the program and sleeps: waiting in the FIFO's open.
+    const std::string proc = "/proc/" + std::to_string(run.pid());
+    ASSERT_TRUE(run.wait_until(
+        [&] {
+            char exe[4096] = {};
+            std::ifstream stat(proc + "/stat");
+            const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const size_t name_end = text.rfind(')');
+            return readlink((proc + "/exe").c_str(), exe, sizeof exe - 1) > 0 &&
+                   std::string(exe) == std::filesystem::canonical(ENCONTRO_BINARY).string() &&
+                   name_end != std::string::npos && text.compare(name_end + 2, 1, "S") == 0;
+        },
+        kStartTimeoutMs));
     ASSERT_EQ(kill(run.pid(), SIGINT), 0);
     const std::optional<int> status = run.wait_end(kEndTimeoutMs);
     ASSERT_TRUE(status.has_value()) << "still running after the signal";
