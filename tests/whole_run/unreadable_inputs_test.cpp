@@ -33,13 +33,17 @@ const std::string kData = "(ponto inter)\n" + kPointA + kPointB;
 const std::string kSubdiv = "1 2\n23 41\n3142 2222\n";
 
 // How a file of a run is made.
-enum class Kind { absent, regular, directory, fifo, dev_zero, eio };
+enum class Kind { absent, regular, link_to_regular, directory, fifo, dev_zero, eio };
 
 void make_file(const TempDir& dir, const std::string& name, Kind kind, const std::string& content = "") {
     const std::string path = dir.file(name);
     switch (kind) {
     case Kind::absent: break;
     case Kind::regular: dir.write(name, content); break;
+    case Kind::link_to_regular:
+        dir.write("real-" + name, content);
+        ASSERT_EQ(symlink(("real-" + name).c_str(), path.c_str()), 0);
+        break;
     case Kind::directory: ASSERT_EQ(mkdir(path.c_str(), 0755), 0); break;
     case Kind::fifo: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
     case Kind::dev_zero: ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); break;
@@ -153,13 +157,19 @@ TEST_P(SettingsInputs, NotRegularIsReportedOnceAndTreatedAsMissing) {
 INSTANTIATE_TEST_SUITE_P(WholeRun, SettingsInputs, ::testing::ValuesIn(kSettingsInputCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
-// The subdivision file the cases above leave out is read when it is regular:
-// their reference runs would otherwise prove nothing.
-TEST(UnreadableInputs, RegularSubdivisionFileMarksCells) {
-    Outcome with = run_files({.subdiv = Kind::regular, .config_text = kSubdivOn});
-    Outcome without = run_files({.subdiv = Kind::absent, .config_text = kSubdivOn});
-    ASSERT_EQ(with.result.exit_status, 0) << with.result.err;
-    EXPECT_FALSE(same_picture(with.image, without.image));
+// A regular file, or a link to one, is read: the files the cases above leave
+// out change the picture, so their reference runs prove something.
+TEST(UnreadableInputs, RegularFilesAndLinksToThemAreRead) {
+    const std::string config = "mouse=N\nx_subdiv=S\ncor_fundo=1\n";
+    Outcome without = run_files({.config = Kind::absent, .subdiv = Kind::absent});
+    for (const Kind kind : {Kind::regular, Kind::link_to_regular}) {
+        Outcome with = run_files({.config = kind, .subdiv = kind, .config_text = config});
+        ASSERT_EQ(with.result.exit_status, 0) << with.result.err;
+        EXPECT_EQ(with.result.err, "");
+        Outcome config_only = run_files({.config = kind, .subdiv = Kind::absent, .config_text = config});
+        EXPECT_FALSE(same_picture(with.image, config_only.image)) << "the subdivision file was not read";
+        EXPECT_FALSE(same_picture(config_only.image, without.image)) << "the configuration file was not read";
+    }
 }
 
 std::string kind_name(Kind kind) {
