@@ -261,6 +261,31 @@ TEST_F(SnapshotWrites, ParallelWritersNeverLeaveAMixedFile) {
     }
 }
 
+// A replaced file keeps its permission bits; a new one gets those of any new file.
+TEST_F(SnapshotWrites, ReplacedFileKeepsItsPermissions) {
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0664}}) {
+        RunFolder folder(kConfigA);
+        const std::string target = folder.dir.file("out.png");
+        { std::ofstream(target, std::ios::binary) << picture_b(); }
+        ASSERT_EQ(chmod(target.c_str(), mode), 0);
+        RunResult result = run_encontro(folder.options(target));
+        ASSERT_EQ(result.exit_status, 0) << result.err;
+        EXPECT_EQ(read_bytes(target), picture_a());
+        struct stat st;
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+    RunFolder folder(kConfigA);
+    const std::string fresh = folder.dir.file("new.png");
+    const mode_t mask = umask(022);
+    RunResult result = run_encontro(folder.options(fresh));
+    umask(mask);
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    struct stat st;
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t{0644});
+}
+
 // A snapshot named by a symbolic link replaces the link's target; the link stays.
 struct LinkCase {
     const char* name;
