@@ -95,3 +95,29 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Dependencies from the libraries the binaries link (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)
+
+# Tests of the install, the manual pages, the package and the sample-data
+# tool's command line. cmake --install and cpack both write the build folder's
+# install_manifest.txt, so those two never run at once.
+if(ENCONTRO_TESTS)
+  set(install_tests ${PROJECT_SOURCE_DIR}/tests/install)
+  add_test(NAME Install.ManPages
+           COMMAND bash ${install_tests}/man_pages_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
+                   ${PROJECT_VERSION})
+  add_test(NAME Install.SampleDataTool
+           COMMAND bash ${install_tests}/sample_data_tool_test.sh $<TARGET_FILE:make_sample_data>)
+  add_test(NAME Install.Tree
+           COMMAND bash ${install_tests}/install_tree_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+  set_tests_properties(Install.Tree PROPERTIES RESOURCE_LOCK encontro_install_manifest TIMEOUT 300)
+  # A sanitizer build links the sanitizers' runtimes: not a package to ship.
+  if(NOT ENCONTRO_SANITIZE)
+    set(required_packages libc6 libpng16-16)
+    if(ENCONTRO_WINDOW)
+      list(APPEND required_packages libsdl2-2.0-0)
+    endif()
+    add_test(NAME Install.DebianPackage
+             COMMAND bash ${install_tests}/debian_package_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
+                     ${PROJECT_VERSION} ${required_packages})
+    set_tests_properties(Install.DebianPackage PROPERTIES RESOURCE_LOCK encontro_install_manifest TIMEOUT 300)
+  endif()
+endif()

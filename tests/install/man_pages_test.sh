@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The manual pages as built: they render with groff -man -ww without a single
+# warning (terminal and ASCII devices), carry the project's version, have the
+# sections a reader looks for, and encontro(1) documents every ENCONTRO_*
+# variable the program reads.
+#   man_pages_test.sh BUILD_DIR SOURCE_DIR VERSION
+set -uo pipefail
+build=$1 source=$2 version=$3
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The lines of one section (.SH NAME up to the next .SH) of a page.
+section() { awk -v name="$2" '/^\.SH/ { inside = ($0 == ".SH " name || $0 == ".SH \"" name "\"") ; next } inside' "$1"; }
+
+for page in encontro encontro-sample-data; do
+  file=$build/man/$page.1
+  [ -f "$file" ] || { fail "$file was not made"; continue; }
+  for device in utf8 ascii; do
+    warnings=$(groff -man -ww -T"$device" -z "$file" 2>&1)
+    [ -z "$warnings" ] || fail "$page.1 on $device: $warnings"
+  done
+  grep -q '@' "$file" && fail "$page.1 has a placeholder left: $(grep '@' "$file" | head -n 1)"
+  footer=$(groff -man -Tutf8 -P-cbou "$file" 2>/dev/null | sed "/^ *$/d" | tail -n 1 | sed "s/^ *//")
+  [[ $footer == "encontro $version "* ]] || fail "$page.1 footer does not show the version $version: $footer"
+  sections=(NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" EXAMPLES "SEE ALSO")
+  [ "$page" = encontro ] && sections+=(FILES ENVIRONMENT)
+  for s in "${sections[@]}"; do
+    [ -n "$(section "$file" "$s")" ] || fail "$page.1 has no section $s"
+  done
+done
+
+# Every variable that the program's source reads with getenv is described.
+page=$build/man/encontro.1
+documented=$(section "$page" ENVIRONMENT | awk 'previous == ".TP" && /^\.B ENCONTRO_/ { print $2 } { previous = $0 }' | sort -u)
+read_by_program=$(grep -rhoE 'getenv\("ENCONTRO_[A-Z0-9_]+"\)' "$source/src" | sed -E 's/getenv\("(.*)"\)/\1/' | sort -u)
+[ -n "$read_by_program" ] || fail "no ENCONTRO_ variable found in $source/src"
+missing=$(comm -13 <(echo "$documented") <(echo "$read_by_program"))
+extra=$(comm -23 <(echo "$documented") <(echo "$read_by_program"))
+[ -z "$missing" ] || fail "encontro.1 does not describe: $missing"
+[ -z "$extra" ] || fail "encontro.1 describes variables the program does not read: $extra"
+
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "manual pages: all checks pass"
