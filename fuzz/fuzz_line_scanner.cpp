@@ -14,6 +14,7 @@
 #include <string>
 
 #include "datafiles/intersection_points.h"
+#include "datafiles/line_scanner.h"
 #include "datafiles/subdivision.h"
 #include "fuzz_support.h"
 

@@ -8,7 +8,6 @@
 #include <limits>
 #include <system_error>
 
-#include "datafiles/intersection_points.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include <cstdlib>
 
 #include "datafiles/line_scanner.h"
-#include "driver/settings.h"
+#include "scene/domain_window.h"
+#include "config/settings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "scene/domain_window.h"
+#include "geometry/domain_map.h"
 
 struct CellCentre {
     double u, v;

@@ -13,10 +13,10 @@
 
 #include "datafiles/intersection_points.h"
 #include "datafiles/subdivision.h"
-#include "driver/settings.h"
+#include "config/settings.h"
 #include "geometry/surfaces.h"
 #include "platform/graphics.h"
-#include "platform/graphics_internal.h"
+#include "platform/redraw_memory.h"
 #include "platform/screen.h"
 #include "scene/domain_window.h"
 #include "scene/scene.h"

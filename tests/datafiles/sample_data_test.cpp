@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "config/config_reader.h"
+#include "config/settings.h"
 #include "datafiles/intersection_points.h"
+#include "datafiles/point_check.h"
 #include "datafiles/subdivision.h"
-#include "driver/settings.h"
 
 namespace {
 

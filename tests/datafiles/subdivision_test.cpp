@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "datafiles/subdivision.h"
-#include "driver/settings.h"
+#include "geometry/domain_map.h"
 #include "platform/graphics.h"
 #include "support/run_program.h"
 

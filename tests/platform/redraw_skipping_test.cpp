@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/graphics_fixture.h"
-#include "platform/graphics_internal.h"
+#include "platform/redraw_memory.h"
 
 using platform_test::framebuffer;
 using platform_test::GraphicsTest;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics_fixture.h"
+#include "platform/snapshot.h"
 #include "support/run_program.h"
 
 using platform_test::GraphicsTest;

@@ -8,7 +8,8 @@
 #include <numbers>
 #include <string>
 
-#include "driver/numbers.h"
+#include "base/numbers.h"
+#include "geometry/domain_map.h"
 #include "scene/domain_window.h"
 #include "scene/headless_screen.h"
 

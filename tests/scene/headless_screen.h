@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "driver/settings.h"
+#include "config/settings.h"
 #include "platform/graphics.h"
 #include "scene/domain_window.h"
 

@@ -7,6 +7,7 @@
 
 #include "geometry/view.h"
 #include "scene/headless_screen.h"
+#include "scene/plot.h"
 
 namespace {
 

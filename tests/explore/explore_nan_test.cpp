@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
-#include "mouse/explore.h"
-#include "mouse/headless_screen.h"
-#include "mouse/recording_driver.h"
+#include "config/settings.h"
+#include "explore/explore.h"
+#include "explore/headless_screen.h"
+#include "explore/recording_driver.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The point marker on an in-process headless screen.
-#include "mouse/marker.h"
+#include "explore/marker.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <set>
 #include <utility>
 
-#include "driver/settings.h"
-#include "mouse/headless_screen.h"
+#include "config/settings.h"
+#include "explore/headless_screen.h"
 #include "platform/graphics.h"
 
 namespace {

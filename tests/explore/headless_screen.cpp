@@ -1,12 +1,12 @@
-#include "mouse/headless_screen.h"
+#include "explore/headless_screen.h"
 
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <fstream>
 
-#include "driver/settings.h"
-#include "mouse/marker.h"
+#include "config/settings.h"
+#include "explore/marker.h"
 #include "platform/graphics.h"
 
 namespace mouse_test {
