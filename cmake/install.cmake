@@ -103,7 +103,7 @@ if(ENCONTRO_TESTS)
   set(install_tests ${PROJECT_SOURCE_DIR}/tests/install)
   add_test(NAME Install.ManPages
            COMMAND bash ${install_tests}/man_pages_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-                   ${PROJECT_VERSION})
+                   ${PROJECT_VERSION} $<TARGET_FILE:make_sample_data>)
   add_test(NAME Install.SampleDataTool
            COMMAND bash ${install_tests}/sample_data_tool_test.sh $<TARGET_FILE:make_sample_data>)
   add_test(NAME Install.Tree

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The manual pages as built: they render with groff -man -ww without a single
 # warning (terminal and ASCII devices), carry the project's version, have the
-# sections a reader looks for, and encontro(1) documents every ENCONTRO_*
-# variable the program reads.
-#   man_pages_test.sh BUILD_DIR SOURCE_DIR VERSION
+# sections a reader looks for, encontro(1) documents every ENCONTRO_*
+# variable the program reads, and each page's OPTIONS list the options its
+# program's --help lists, no more and no fewer.
+#   man_pages_test.sh BUILD_DIR SOURCE_DIR VERSION SAMPLE_DATA_TOOL
 set -uo pipefail
-build=$1 source=$2 version=$3
+build=$1 source=$2 version=$3 sample_data_tool=$4
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -38,6 +39,22 @@ missing=$(comm -13 <(echo "$documented") <(echo "$read_by_program"))
 extra=$(comm -23 <(echo "$documented") <(echo "$read_by_program"))
 [ -z "$missing" ] || fail "encontro.1 does not describe: $missing"
 [ -z "$extra" ] || fail "encontro.1 describes variables the program does not read: $extra"
+
+# The options a text names: -x and --xxx words (not "-", "-1" or the "-y" of "x-y").
+option_words() { grep -oE '(^|[^A-Za-z0-9-])--?[A-Za-z][A-Za-z0-9-]*' | sed -E 's/^[^-]*//' | sort -u; }
+# The options of a page: the tags of the .TP paragraphs in its OPTIONS.
+page_options() { section "$1" OPTIONS | awk 'previous == ".TP" { print } { previous = $0 }' | sed 's/\\-/-/g' | option_words; }
+# A page's option list against its program's --help.
+check_options_in_step() {
+  local page=$1 program=$2 help listed
+  help=$("$program" --help) || { fail "$program --help failed"; return; }
+  listed=$(page_options "$page")
+  [ -n "$listed" ] || fail "$(basename "$page") lists no option"
+  [ "$listed" = "$(option_words <<<"$help")" ] ||
+    fail "$(basename "$page") and $(basename "$program") --help list different options:$(
+      diff <(echo "$listed") <(option_words <<<"$help") | sed 's/^/  /')"
+}
+check_options_in_step "$build/man/encontro-sample-data.1" "$sample_data_tool"
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "manual pages: all checks pass"
