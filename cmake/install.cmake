@@ -103,11 +103,12 @@ if(ENCONTRO_TESTS)
   set(install_tests ${PROJECT_SOURCE_DIR}/tests/install)
   add_test(NAME Install.ManPages
            COMMAND bash ${install_tests}/man_pages_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-                   ${PROJECT_VERSION} $<TARGET_FILE:make_sample_data>)
+                   ${PROJECT_VERSION} $<TARGET_FILE:encontro> $<TARGET_FILE:make_sample_data>)
   add_test(NAME Install.SampleDataTool
            COMMAND bash ${install_tests}/sample_data_tool_test.sh $<TARGET_FILE:make_sample_data>)
   add_test(NAME Install.Tree
-           COMMAND bash ${install_tests}/install_tree_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+           COMMAND bash ${install_tests}/install_tree_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
+                   ${PROJECT_VERSION})
   set_tests_properties(Install.Tree PROPERTIES RESOURCE_LOCK encontro_install_manifest TIMEOUT 300)
   # A sanitizer build links the sanitizers' runtimes: not a package to ship.
   if(NOT ENCONTRO_SANITIZE)

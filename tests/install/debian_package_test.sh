@@ -3,11 +3,13 @@
 # maintainer, section, a real description), dependencies on the package of
 # every library the programs link (libsdl2, libpng among them), exactly the
 # expected files with their owners and modes, stripped programs, the manual
-# pages and changelog compressed; the extracted program runs the packaged
-# example to the build folder's picture; lintian finds no error or warning.
+# pages and changelog compressed; the extracted program tells the version and
+# runs the packaged example to the build folder's picture; lintian finds no
+# error or warning.
 #   debian_package_test.sh BUILD_DIR SOURCE_DIR VERSION PACKAGE...
 # PACKAGE...: the packages the Depends field must name, whatever else it holds.
 set -uo pipefail
+# (No "cmd | grep -q": grep stops reading at its match, and pipefail would count the writer's SIGPIPE.)
 build=$1 source=$2 version=$3
 shift 3
 required=("$@")
@@ -39,7 +41,7 @@ description=$(field Description)
 summary=$(head -n 1 <<<"$description")
 [ ${#summary} -ge 20 ] && [ ${#summary} -le 80 ] || fail "Description summary: '$summary'"
 [ "$(wc -l <<<"$description")" -ge 5 ] || fail "Description has no real long text: $description"
-dpkg-deb -I "$deb" | grep -q '^ Depends: ' || fail "dpkg-deb -I shows no Depends"
+grep -q '^ Depends: ' <<<"$(dpkg-deb -I "$deb")" || fail "dpkg-deb -I shows no Depends"
 
 # Every shared library the programs need comes from a package the package depends on.
 dpkg-deb -x "$deb" "$work/root"
@@ -75,14 +77,17 @@ dirs=$(dpkg-deb -c "$deb" | grep '^d' | awk '$1 != "drwxr-xr-x" || $2 != "root/r
 [ -z "$dirs" ] || fail "folders not drwxr-xr-x root/root: $dirs"
 
 for program in encontro encontro-sample-data; do
-  readelf -S "$work/root/usr/bin/$program" | grep -qE '\.symtab|\.debug_' && fail "usr/bin/$program is not stripped"
+  grep -qE '\.symtab|\.debug_' <<<"$(readelf -S "$work/root/usr/bin/$program")" && fail "usr/bin/$program is not stripped"
 done
 for page in encontro encontro-sample-data; do
   zcat "$work/root/usr/share/man/man1/$page.1.gz" | cmp -s - "$build/man/$page.1" \
     || fail "usr/share/man/man1/$page.1.gz is not the page built"
 done
-head -n 1 <(zcat "$work/root/usr/share/doc/encontro/changelog.gz") | grep -qF "encontro ($version)" \
+grep -qF "encontro ($version)" <<<"$(zcat "$work/root/usr/share/doc/encontro/changelog.gz" | head -n 1)" \
   || fail "the changelog's latest entry is not version $version: $(zcat "$work/root/usr/share/doc/encontro/changelog.gz" | head -n 1)"
+
+said=$("$work/root/usr/bin/encontro" --version 2>&1)
+[ "$said" = "encontro $version" ] || fail "usr/bin/encontro --version: '$said', expected 'encontro $version'"
 
 # The packaged program on the packaged example draws the build folder's picture.
 (cd "$work/root/usr/share/doc/encontro/examples" &&

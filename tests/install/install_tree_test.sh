@@ -3,10 +3,12 @@
 # stripped programs, the manual pages as built; the installed program run
 # headless from the installed examples folder draws the same picture, and its
 # input script takes the same snapshots, as the build folder's program on the
-# source examples; and the installed folder's encontro.cfg is what it reads.
-#   install_tree_test.sh BUILD_DIR SOURCE_DIR
+# source examples; the installed folder's encontro.cfg is what it reads; the
+# installed program tells the project's version.
+#   install_tree_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -uo pipefail
-build=$1 source=$2
+# (No "cmd | grep -q": grep stops reading at its match, and pipefail would count the writer's SIGPIPE.)
+build=$1 source=$2 version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -37,7 +39,7 @@ installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 
 for program in encontro encontro-sample-data; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
-  readelf -S "$prefix/bin/$program" | grep -qE '\.symtab|\.debug_' && fail "bin/$program is not stripped"
+  grep -qE '\.symtab|\.debug_' <<<"$(readelf -S "$prefix/bin/$program")" && fail "bin/$program is not stripped"
 done
 for page in encontro encontro-sample-data; do
   cmp -s "$build/man/$page.1" "$prefix/share/man/man1/$page.1" || fail "share/man/man1/$page.1 is not the page built"
@@ -77,6 +79,8 @@ for shot in "$work/source-examples"/*.png; do
   cmp -s "$shot" "$examples/$(basename "$shot")" || fail "snapshot $(basename "$shot") differs from the build folder's"
 done
 
+said=$("$prefix/bin/encontro" --version 2>&1)
+[ "$said" = "encontro $version" ] || fail "installed encontro --version: '$said', expected 'encontro $version'"
 "$prefix/bin/encontro-sample-data" --help >"$work/out" 2>&1 || fail "installed encontro-sample-data --help failed"
 grep -q '^usage: encontro-sample-data ' "$work/out" || fail "encontro-sample-data --help: $(cat "$work/out")"
 

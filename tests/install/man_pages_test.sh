@@ -4,9 +4,9 @@
 # sections a reader looks for, encontro(1) documents every ENCONTRO_*
 # variable the program reads, and each page's OPTIONS list the options its
 # program's --help lists, no more and no fewer.
-#   man_pages_test.sh BUILD_DIR SOURCE_DIR VERSION SAMPLE_DATA_TOOL
+#   man_pages_test.sh BUILD_DIR SOURCE_DIR VERSION ENCONTRO SAMPLE_DATA_TOOL
 set -uo pipefail
-build=$1 source=$2 version=$3 sample_data_tool=$4
+build=$1 source=$2 version=$3 encontro=$4 sample_data_tool=$5
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -54,6 +54,7 @@ check_options_in_step() {
     fail "$(basename "$page") and $(basename "$program") --help list different options:$(
       diff <(echo "$listed") <(option_words <<<"$help") | sed 's/^/  /')"
 }
+check_options_in_step "$build/man/encontro.1" "$encontro"
 check_options_in_step "$build/man/encontro-sample-data.1" "$sample_data_tool"
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
