@@ -6,6 +6,12 @@
 include(GNUInstallDirs)
 
 install(TARGETS encontro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window module, loaded at run time from this folder (ENCONTRO_MODULE_INSTALL_DIR,
+# lib/encontro/modules beside bin/, where the program looks for it).
+if(ENCONTRO_WINDOW)
+  install(TARGETS encontro_window LIBRARY DESTINATION ${ENCONTRO_MODULE_INSTALL_DIR}
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
 
 # The sample-data tool is built as tools/make_sample_data and installed under a
 # name that says which program it serves. install(PROGRAMS) does not strip, so
@@ -50,7 +56,11 @@ install(CODE "
       endif()
     endforeach()
     # What dh_strip removes beyond strip's defaults: the compiler's notes.
-    foreach(program encontro encontro-sample-data)
+    set(window_module \"\")
+    if(EXISTS \"\${root}/${ENCONTRO_MODULE_INSTALL_DIR}/${ENCONTRO_WINDOW_MODULE_NAME}\")
+      set(window_module \"../${ENCONTRO_MODULE_INSTALL_DIR}/${ENCONTRO_WINDOW_MODULE_NAME}\")
+    endif()
+    foreach(program encontro encontro-sample-data \${window_module})
       execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
                               \"\${root}/${CMAKE_INSTALL_BINDIR}/\${program}\"
                       RESULT_VARIABLE strip_status)
@@ -101,6 +111,11 @@ include(CPack)
 # install_manifest.txt, so those two never run at once.
 if(ENCONTRO_TESTS)
   set(install_tests ${PROJECT_SOURCE_DIR}/tests/install)
+  # The window module's place under the prefix, for the tests; empty without the window.
+  set(installed_module "")
+  if(ENCONTRO_WINDOW)
+    set(installed_module ${ENCONTRO_MODULE_INSTALL_DIR}/${ENCONTRO_WINDOW_MODULE_NAME})
+  endif()
   add_test(NAME Install.ManPages
            COMMAND bash ${install_tests}/man_pages_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
                    ${PROJECT_VERSION} $<TARGET_FILE:encontro> $<TARGET_FILE:make_sample_data>)
@@ -109,7 +124,8 @@ if(ENCONTRO_TESTS)
   add_test(NAME Install.Tree
            COMMAND bash ${install_tests}/install_tree_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
                    ${PROJECT_VERSION})
-  set_tests_properties(Install.Tree PROPERTIES RESOURCE_LOCK encontro_install_manifest TIMEOUT 300)
+  set_tests_properties(Install.Tree PROPERTIES RESOURCE_LOCK encontro_install_manifest TIMEOUT 300
+                       ENVIRONMENT "ENCONTRO_INSTALLED_MODULE=${installed_module}")
   # A sanitizer build links the sanitizers' runtimes: not a package to ship.
   if(NOT ENCONTRO_SANITIZE)
     set(required_packages libc6 libpng16-16)
@@ -119,6 +135,7 @@ if(ENCONTRO_TESTS)
     add_test(NAME Install.DebianPackage
              COMMAND bash ${install_tests}/debian_package_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
                      ${PROJECT_VERSION} ${required_packages})
-    set_tests_properties(Install.DebianPackage PROPERTIES RESOURCE_LOCK encontro_install_manifest TIMEOUT 300)
+    set_tests_properties(Install.DebianPackage PROPERTIES RESOURCE_LOCK encontro_install_manifest TIMEOUT 300
+                         ENVIRONMENT "ENCONTRO_INSTALLED_MODULE=${installed_module}")
   endif()
 endif()

@@ -49,7 +49,8 @@ depends=$(field Depends | tr ',' '\n' | sed -E 's/^ *//; s/ .*//')
 for lib in "${required[@]}"; do
   grep -qx "$lib" <<<"$depends" || fail "Depends lacks $lib: $(field Depends)"
 done
-for program in encontro encontro-sample-data; do
+module=${ENCONTRO_INSTALLED_MODULE:-}
+for program in encontro encontro-sample-data ${module:+../$module}; do
   for soname in $(readelf -d "$work/root/usr/bin/$program" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p'); do
     path=$(ldconfig -p | awk -v lib="$soname" '$1 == lib { print $NF; exit }')
     owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null || dpkg -S "$path" 2>/dev/null)
@@ -71,12 +72,13 @@ expected='-rw-r--r-- root/root ./usr/share/doc/encontro/README.md
 -rw-r--r-- root/root ./usr/share/man/man1/encontro.1.gz
 -rwxr-xr-x root/root ./usr/bin/encontro
 -rwxr-xr-x root/root ./usr/bin/encontro-sample-data'
+[ -n "$module" ] && expected=$(printf '%s\n%s\n' "$expected" "-rw-r--r-- root/root ./usr/$module" | LC_ALL=C sort)
 files=$(dpkg-deb -c "$deb" | grep -v '^d' | awk '{ print $1, $2, $6 }' | LC_ALL=C sort)
 [ "$files" = "$expected" ] || fail "package files differ:$(diff <(echo "$expected") <(echo "$files") | sed 's/^/  /')"
 dirs=$(dpkg-deb -c "$deb" | grep '^d' | awk '$1 != "drwxr-xr-x" || $2 != "root/root"')
 [ -z "$dirs" ] || fail "folders not drwxr-xr-x root/root: $dirs"
 
-for program in encontro encontro-sample-data; do
+for program in encontro encontro-sample-data ${module:+../$module}; do
   grep -qE '\.symtab|\.debug_' <<<"$(readelf -S "$work/root/usr/bin/$program")" && fail "usr/bin/$program is not stripped"
 done
 for page in encontro encontro-sample-data; do

@@ -34,6 +34,9 @@ share/doc/encontro/examples/explore.script
 share/doc/encontro/examples/subdiv.txt
 share/man/man1/encontro-sample-data.1
 share/man/man1/encontro.1'
+# The window module, when built, under the prefix (ENCONTRO_INSTALLED_MODULE).
+module=${ENCONTRO_INSTALLED_MODULE:-}
+[ -n "$module" ] && expected=$(printf '%s\n%s\n' "$expected" "$module" | LC_ALL=C sort)
 installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$installed" = "$expected" ] || fail "installed files differ:$(diff <(echo "$expected") <(echo "$installed") | sed 's/^/  /')"
 
@@ -41,6 +44,16 @@ for program in encontro encontro-sample-data; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
   grep -qE '\.symtab|\.debug_' <<<"$(readelf -S "$prefix/bin/$program")" && fail "bin/$program is not stripped"
 done
+if [ -n "$module" ]; then
+  grep -qE '\.symtab|\.debug_' <<<"$(readelf -S "$prefix/$module")" && fail "$module is not stripped"
+  # The installed program finds its window module: the module and SDL2 load (and then find no
+  # display), and nothing says the module could not be loaded.
+  (cd "$work" && ENCONTRO_VIDEO=window DISPLAY=:no-such-display SDL_VIDEODRIVER=x11 LD_DEBUG=libs \
+     "$prefix/bin/encontro" /dev/null) >"$work/window.out" 2>&1
+  grep -q "$(basename "$module")" "$work/window.out" || fail "the installed program did not load $module"
+  grep -q 'libSDL2' "$work/window.out" || fail "the installed window module did not load SDL2"
+  grep -q 'could not be loaded' "$work/window.out" && fail "the installed program: $(grep 'could not' "$work/window.out")"
+fi
 for page in encontro encontro-sample-data; do
   cmp -s "$build/man/$page.1" "$prefix/share/man/man1/$page.1" || fail "share/man/man1/$page.1 is not the page built"
 done
