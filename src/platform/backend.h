@@ -62,7 +62,8 @@ public:
 
 // Headless: no window; input from the script file (nullptr for none).
 std::unique_ptr<Backend> make_headless_backend(const char* input_script);
-// SDL2 window; nullptr when the program was built without it.
+// SDL2 window (the page's canvas in the web build); nullptr when the program
+// was built without it.
 std::unique_ptr<Backend> make_window_backend();
 
 // Thrown to end the program at once (window closed while drawing, a bad input

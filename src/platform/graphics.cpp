@@ -508,7 +508,7 @@ void platform::forget_drawn_lines() {
 
 void platform::set_redraw_skipping(bool on) { gfx::skip_redraws = on; }
 
-#ifndef ENCONTRO_HAVE_SDL
+#if !defined(ENCONTRO_HAVE_SDL) && !defined(ENCONTRO_HAVE_CANVAS)
 // Built without the window backend: there is no window to open.
 std::unique_ptr<platform::Backend> platform::make_window_backend() { return nullptr; }
 #endif
