@@ -50,7 +50,6 @@
 
   let compiledProgram = null;  // the compiled WebAssembly module, shared by every run
   let current = null;          // the run in progress, or null
-  let pending = null;          // a restart waiting for the current run to end
 
   // The picture of one run: the canvas's backing store at the screen's size,
   // scaled by CSS to the largest whole factor of device pixels that fits.
@@ -219,17 +218,20 @@
     ].join("; ")}.`;
   }
 
-  // Ends the run in progress (if any) and starts a new one on the files in force.
+  // Ends the run in progress (if any) and starts a new one on the files in
+  // force. Restarts asked for while the old run is ending make one new run.
+  let restarting = false;
   async function restart() {
     describeFiles();
-    if (pending) return pending;
-    pending = (async () => {
+    if (restarting) return;
+    restarting = true;
+    try {
       if (current) await current.stop();
-      pending = null;
-      current = new Run();
-      current.start();
-    })();
-    return pending;
+    } finally {
+      restarting = false;
+    }
+    current = new Run();
+    current.start();
   }
 
   async function readFile(file, source) {
