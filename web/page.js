@@ -57,7 +57,7 @@
 
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const room = canvas.parentElement.clientWidth;
+    const room = document.querySelector("main").clientWidth;
     const height = window.innerHeight - canvas.getBoundingClientRect().top - 60;
     const fits = Math.floor(Math.min((room * ratio) / canvas.width, (Math.max(height, 0) * ratio) / canvas.height));
     const scale = Math.max(1, fits);

@@ -311,7 +311,8 @@ describe("the web build in headless chromium", () => {
       context.skip("ENCONTRO_WEB_SCREENSHOT not set");
       return;
     }
-    const page = await browser.newPage({ viewport: { width: 1100, height: 640 } });
+    const page = await browser.newPage();
+    await page.setViewportSize({ width: 1120, height: 640 });
     await page.goto(`${site.origin}/`);
     await waitForState(page, ["exploring"]);
     await page.mouse.move(...(await pagePoint(page, 95, 60)));
