@@ -7,22 +7,17 @@
 #include <cmath>
 #include <limits>
 
-#include "config/text_ops.h"
+#include "base/text_ops.h"
+#include "config/settings.h"
 #include "datafiles/line_reader.h"
 #include "datafiles/line_scanner.h"
-#include "driver/settings.h"
+#include "datafiles/point_check.h"
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
 #include "scene/domain_window.h"
+#include "scene/plot.h"
 
 namespace {
-
-constexpr long double kTolerance = 0.1;  // the double 0.1, per coordinate
-// True when |listed - surface| < 0.1, in extended precision. Written so that a
-// NaN difference fails too (a NaN field gives one; an infinite field fails anyway).
-inline bool within_tolerance(double listed, double surface) {
-    return std::fabs(static_cast<long double>(listed) - static_cast<long double>(surface)) < kTolerance;
-}
 
 // Checks and draws the point that the record holds now.
 void check_and_plot(const IntersectionPoint& point, const DomainBox& box_f, const DomainRange& range_f,
@@ -54,39 +49,6 @@ void plot_lines(LineReader& reader) {
 }
 
 }  // namespace
-
-SurfacePoint surface_f_point(double u, double v) {
-    // The same operations in the same order as surface_f_x, _y and _z, with the
-    // sines and cosines they share evaluated once.
-    const double five_u = static_cast<double>(5.0L * static_cast<long double>(u));
-    const long double sin_v = std::sin(v);
-    const long double cos_v = std::cos(v);
-    const long double sin_5u = std::sin(five_u);
-    const long double cos_5u = std::cos(five_u);
-    const long double s = sin_v * sin_5u;
-    const long double c = (cos_v + 2.0L) * cos_5u;
-    const long double r = (c + 4.0L) - s;
-    const long double a = sin_v * cos_5u;
-    const long double b = (cos_v + 2.0L) * sin_5u;
-    return SurfacePoint{static_cast<double>(r * static_cast<long double>(std::cos(u))),
-                        static_cast<double>(r * static_cast<long double>(std::sin(u))), static_cast<double>(b + a)};
-}
-
-int16_t check_against_surfaces(double x, double y, double z, const SurfacePoint& f, double uG, double vG) {
-    if (!within_tolerance(x, f.x)) return 0;
-    if (!within_tolerance(x, surface_g_x(uG, vG))) return 0;
-    if (!within_tolerance(y, f.y)) return 0;
-    if (!within_tolerance(y, surface_g_y(uG, vG))) return 0;
-    if (!within_tolerance(z, f.z)) return 0;
-    if (!within_tolerance(z, surface_g_z(uG, vG))) return 0;
-    return 1;
-}
-
-int16_t check_intersection_point(double x, double y, double z, double uF, double vF, double uG, double vG) {
-    // F's three coordinates are pure functions, so evaluating them together
-    // before the first comparison gives the same answer as one at a time.
-    return check_against_surfaces(x, y, z, surface_f_point(uF, vF), uG, vG);
-}
 
 void plot_intersection_points(FILE* file, const char* file_name) {
     // The reader lives only while the stage runs (64 KiB of stack).

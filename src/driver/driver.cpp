@@ -12,13 +12,13 @@
 #include "datafiles/intersection_points.h"
 #include "datafiles/subdivision.h"
 #include "driver/program_name.h"
-#include "driver/settings.h"
-#include "mouse/explore.h"
-#include "mouse/mouse_services.h"
+#include "config/settings.h"
+#include "explore/explore.h"
+#include "explore/mouse_services.h"
 #include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/display.h"
 #include "platform/graphics.h"
-#include "platform/screen.h"
 #include "scene/scene.h"
 
 namespace {
@@ -79,7 +79,7 @@ int run_program(int argc, char** argv) {
 
 // Closes graphics after an early end, at most once; a second failure is let go.
 void close_graphics_after_end() {
-    if (graphics_closing || platform::backend() == nullptr) return;
+    if (graphics_closing || !platform::display_is_open()) return;
     graphics_closing = true;
     try {
         gfx::closegraph();

@@ -90,7 +90,6 @@ public:
 
     bool live() const override { return true; }
     uint32_t milliseconds() override { return static_cast<uint32_t>(static_cast<uint64_t>(emscripten_get_now())); }
-    void sleep(unsigned milliseconds) override { emscripten_sleep(milliseconds); }
 
     // NOTE: a page always has a pointer with three buttons, as the window does.
     int mouse_buttons() const override {

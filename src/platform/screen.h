@@ -37,9 +37,4 @@ void present_if_changed();
 // Marks the pointer image as changed, so the next present shows it.
 void pointer_changed();
 
-// Writes the screen as an 8-bit palette PNG; on failure returns false and sets error.
-bool write_snapshot(const std::string& file, std::string& error);
-// Writes the snapshot or reports the failure on stderr and ends the program with status 1.
-void snapshot_or_end(const std::string& file);
-
 }  // namespace platform

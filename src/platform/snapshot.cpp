@@ -1,5 +1,7 @@
 // Snapshots: the screen as an 8-bit palette PNG whose pixel values are the
 // framebuffer's colour indices and whose palette is the screen palette.
+#include "platform/snapshot.h"
+
 #include <png.h>
 
 #include <cerrno>

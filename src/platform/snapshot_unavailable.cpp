@@ -4,7 +4,8 @@
 // be written does: reported on standard error, and the program ends with status 1.
 #include <cstdio>
 
-#include "platform/screen.h"
+#include "platform/backend.h"
+#include "platform/snapshot.h"
 
 namespace platform {
 

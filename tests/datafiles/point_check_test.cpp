@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "datafiles/intersection_points.h"
+#include "datafiles/point_check.h"
 #include "geometry/surfaces.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The point marker: a 7 x 7 ring with a diagonal cross, drawn straight onto
 // the 3D view. The colours under its 21 pixels are saved first, so taking it
 // away puts the picture back without redrawing anything. One marker only.
-#include "mouse/marker.h"
+#include "explore/marker.h"
 
-#include "driver/numbers.h"
-#include "driver/settings.h"
+#include "base/numbers.h"
+#include "config/settings.h"
 #include "geometry/view.h"
 #include "platform/graphics.h"
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "driver/numbers.h"
+#include "base/numbers.h"
 
 namespace {
 

@@ -1,16 +1,17 @@
 // The exploration loop: while the pointer lies in a domain window, the (u, v)
 // under it and the surface point there are shown in a panel below the window;
 // a click marks that point in the 3D view. Returns when a key is waiting.
-#include "mouse/explore.h"
+#include "explore/explore.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "driver/numbers.h"
-#include "driver/settings.h"
+#include "base/numbers.h"
+#include "config/settings.h"
+#include "explore/marker.h"
+#include "explore/mouse_services.h"
+#include "geometry/domain_map.h"
 #include "geometry/surfaces.h"
-#include "mouse/marker.h"
-#include "mouse/mouse_services.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 
@@ -65,19 +66,6 @@ void clear_panel_of(const DomainBox& box) {
 
 bool mouse_in_window(const Window& window) {
     return mouse_in_box(window.box.a, window.box.b, window.box.c, window.box.d) != 0;
-}
-
-// A quotient of the mapping. A box one column wide (c = a) or one row high
-// (d = b) would divide by zero: there the pixels on that column (row), the
-// only ones inside the box, get offset 0 (umin, or vmax) as at the left (top)
-// edge of any box, instead of 0/0 = NaN, which would make every pass redraw;
-// pixels off it get the infinity that the division gives.
-long double quotient(long double numerator, long double denominator) {
-    if (denominator != 0) return numerator / denominator;
-    if (numerator > 0) return HUGE_VALL;
-    if (numerator < 0) return -HUGE_VALL;
-    if (numerator == 0) return 0;
-    return numerator;  // NaN from a range that holds one stays NaN
 }
 
 // True when a value equals the last one drawn. NOTE: a NaN counts as equal to
@@ -160,17 +148,6 @@ void leaving_step(LoopState& state, const Window& f, const Window& g) {
 }
 
 }  // namespace
-
-// (u, v) of a pixel of a window: the inverse of domain_to_pixel, unrounded.
-void pixel_to_domain(int16_t x, int16_t y, const DomainBox& box, const DomainRange& range, double& u,
-                     double& v) {
-    const long double width = wrap16(box.c - box.a);
-    const long double height = wrap16(box.d - box.b);
-    const long double dx = wrap16(x - box.a);
-    const long double dy = wrap16(y - box.b);
-    u = static_cast<double>(range.umin + quotient(dx * (static_cast<long double>(range.umax) - range.umin), width));
-    v = static_cast<double>(range.vmax - quotient(dy * (static_cast<long double>(range.vmax) - range.vmin), height));
-}
 
 // Empties a panel with the pointer hidden; the viewport stays on the panel.
 void clear_panel(int16_t left, int16_t top, int16_t right, int16_t bottom) {

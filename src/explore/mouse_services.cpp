@@ -1,7 +1,7 @@
 // The mouse services: each one call of the mouse driver (mouse_interrupt)
 // with the function number and arguments in its registers, the answer read
 // back from the registers it returns. No state is kept here.
-#include "mouse/mouse_services.h"
+#include "explore/mouse_services.h"
 
 #include "platform/mouse_driver.h"
 

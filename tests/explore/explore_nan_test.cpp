@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
-#include "mouse/explore.h"
-#include "mouse/headless_screen.h"
-#include "mouse/recording_driver.h"
+#include "config/settings.h"
+#include "explore/explore.h"
+#include "support/headless_screen.h"
+#include "explore/recording_driver.h"
 
 namespace {
 
 using namespace mouse_test;
+using test_support::HeadlessScreen;
 
 class ExploreNan : public HeadlessScreen {
 protected:

@@ -2,7 +2,7 @@
 // and whole loops against a recording mouse driver, with the keyboard
 // following a headless input script (each poll of the keyboard applies one
 // line; when the script is used up a key is waiting and the loop ends).
-#include "mouse/explore.h"
+#include "explore/explore.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +13,21 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
+#include "config/settings.h"
+#include "support/headless_screen.h"
+#include "explore/marker.h"
+#include "explore/recording_driver.h"
+#include "geometry/domain_map.h"
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
-#include "mouse/headless_screen.h"
-#include "mouse/marker.h"
-#include "mouse/recording_driver.h"
 #include "platform/graphics.h"
 
 namespace {
 
 using namespace mouse_test;
+using test_support::HeadlessScreen;
+using test_support::fill_with_pattern;
+using test_support::screen_pixels;
 constexpr double kPi = std::numbers::pi;
 
 struct MappingCase {

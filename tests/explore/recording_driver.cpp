@@ -1,4 +1,4 @@
-#include "mouse/recording_driver.h"
+#include "explore/recording_driver.h"
 
 namespace mouse_test {
 

@@ -3,7 +3,7 @@
 // counted from 0. These texts are short (line and name buffers of 80 to 200
 // bytes); a text longer than 32767 characters is only seen as far as a 16-bit
 // position reaches, so no position ever wraps around.
-#include "config/text_ops.h"
+#include "base/text_ops.h"
 
 #include <cstring>
 

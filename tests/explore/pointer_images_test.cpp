@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "mouse/explore.h"
+#include "explore/explore.h"
 
 namespace {
 

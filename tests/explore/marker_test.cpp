@@ -1,5 +1,5 @@
 // The point marker on an in-process headless screen.
-#include "mouse/marker.h"
+#include "explore/marker.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,15 @@
 #include <set>
 #include <utility>
 
-#include "driver/settings.h"
-#include "mouse/headless_screen.h"
+#include "config/settings.h"
+#include "support/headless_screen.h"
 #include "platform/graphics.h"
 
 namespace {
 
-using mouse_test::HeadlessScreen;
+using test_support::HeadlessScreen;
+using test_support::fill_with_pattern;
+using test_support::screen_pixels;
 
 // The marker as drawn, X for a pixel, columns dx -3..3, rows dy -3..3.
 const char* const kShape[7] = {

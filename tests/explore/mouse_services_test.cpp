@@ -1,10 +1,10 @@
 // The mouse services against a recording stand-in for the driver: what each
 // service puts into the registers, and how it reads the answer.
-#include "mouse/mouse_services.h"
+#include "explore/mouse_services.h"
 
 #include <gtest/gtest.h>
 
-#include "mouse/recording_driver.h"
+#include "explore/recording_driver.h"
 
 using namespace mouse_test;
 

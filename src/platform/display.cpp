@@ -1,0 +1,37 @@
+// Choosing the display from the environment, as display libraries do.
+#include "platform/display.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/screen.h"
+
+namespace platform {
+
+int mode_height_from_environment() {
+    const char* mode = std::getenv("ENCONTRO_MODE");
+    if (mode == nullptr || std::strcmp(mode, "vga") == 0) return 480;
+    if (std::strcmp(mode, "ega") == 0) return 350;
+    return 0;
+}
+
+std::unique_ptr<Backend> open_display(int width, int height) {
+    const char* video = std::getenv("ENCONTRO_VIDEO");
+    std::unique_ptr<Backend> display;
+    if (video == nullptr || std::strcmp(video, "window") == 0) {
+        display = make_window_backend();
+    } else if (std::strcmp(video, "headless") == 0) {
+        display = make_headless_backend(std::getenv("ENCONTRO_INPUT"));
+    }
+    if (display && !display->open(width, height)) display.reset();
+    return display;
+}
+
+bool display_is_open() { return backend() != nullptr; }
+
+#if !defined(ENCONTRO_HAVE_SDL) && !defined(ENCONTRO_HAVE_CANVAS)
+// Built without the window backend: there is no window to open.
+std::unique_ptr<Backend> make_window_backend() { return nullptr; }
+#endif
+
+}  // namespace platform
