@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/backend.h"
@@ -55,6 +56,7 @@ public:
         shown_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kOpaqueBlack);
         asked_for_buttons_ = false;
         waiting_ = false;
+        held_.reset();
         page_set_state("drawing");
         page_show(reinterpret_cast<const uint8_t*>(shown_.data()), width_, height_);
         return true;
@@ -111,9 +113,20 @@ private:
         return kOpaqueBlack | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
     }
 
-    // Hands every queued event to sink; true when there was at least one.
+    // Hands the queued events to sink; true when there was at least one.
+    // NOTE: the program sees a click by finding the button down when it looks;
+    // a quick click (a tap on a touchpad) may bring the press and the release
+    // in one pump, so a release of a button pressed in the same pump is held
+    // back, with what follows it, for the next pump.
     bool deliver_queued(EventSink sink) {
         bool any = false;
+        unsigned pressed_now = 0;
+        if (held_) {
+            const Event event = *held_;
+            held_.reset();
+            sink(event);
+            any = true;
+        }
         int raw[4];
         while (page_next_event(raw)) {
             any = true;
@@ -138,6 +151,14 @@ private:
                 break;
             default:
                 continue;
+            }
+            if (event.type == Event::Type::button_up || event.type == Event::Type::button_down) {
+                const unsigned bit = 1u << static_cast<unsigned>(event.button);
+                if (event.type == Event::Type::button_up && (pressed_now & bit)) {
+                    held_ = event;
+                    return true;
+                }
+                if (event.type == Event::Type::button_down) pressed_now |= bit;
             }
             sink(event);
         }
@@ -171,6 +192,7 @@ private:
     int width_ = 0, height_ = 0;
     mutable bool asked_for_buttons_ = false;  // the mouse driver's reset has run
     bool waiting_ = false;                    // the program has begun to wait for input
+    std::optional<Event> held_;               // a release kept for the next pump
     std::vector<uint32_t> shown_;             // the picture shown, pointer included, RGBA bytes
 };
 

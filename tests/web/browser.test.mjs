@@ -232,6 +232,23 @@ describe("the web build in headless chromium", () => {
     await page.close();
   });
 
+  test("a tap, press and release in one go, marks the point too", async () => {
+    const page = await openPage();
+    await waitForState(page, ["exploring"]);
+    const [x, y] = await pagePoint(page, 95, 60);
+    await page.mouse.move(x, y);
+    // Both events in one task: the program cannot look at the button in between.
+    await page.evaluate(([clientX, clientY]) => {
+      const canvas = document.getElementById("screen");
+      for (const type of ["mousedown", "mouseup"]) {
+        canvas.dispatchEvent(new MouseEvent(type, { clientX, clientY, button: 0, bubbles: true, cancelable: true }));
+      }
+    }, [x, y]);
+    await waitForPicture(page, nativeSnapshot(exampleFolder(), ["dados.txt"],
+      ["move 95 60", "down left", "up left", "pass 2"]), pointerBox(CROSSHAIR, 95, 60));
+    await page.close();
+  });
+
   test("a key ends the run, and the page offers to run again", async () => {
     const page = await openPage();
     await waitForState(page, ["exploring"]);
