@@ -175,16 +175,20 @@
           this.done(-1);
         },
       };
-      createEncontro(options).catch((error) => options.onAbort(String(error)));
+      createEncontro(options).catch((error) => {
+        if (!this.ended) options.onAbort(String(error));
+      });
     }
   }
 
-  // The names the run's files take in its file system.
+  // The names the run's files take in its file system. NOTE: a data file
+  // whose name would clash with the configuration or the subdivision, or is
+  // too long for the program, is given a plain name instead: the name is the
+  // browser's, not one the user typed, and the file must still be read.
   function fileNames() {
     let data = files.data.name.replace(/^.*[\\/]/, "");
-    if (data === "" || data.length > MAX_NAME_LENGTH || data === CONFIG_NAME || data === PROGRAM_NAME) {
-      data = "data.txt";
-    }
+    const taken = [CONFIG_NAME, SUBDIVISION_NAME, files.subdivision?.name];
+    if (data === "" || data.length > MAX_NAME_LENGTH || taken.includes(data)) data = "data.txt";
     return { data };
   }
 
@@ -241,6 +245,14 @@
   // Takes a set of opened or dropped files: encontro.cfg and subdiv.txt by
   // name, the first other file as the data file.
   async function takeFiles(list, source) {
+    try {
+      await takeReadFiles(list, source);
+    } catch (error) {
+      statusLine.textContent = `The files could not be read: ${error.message || error}`;
+    }
+  }
+
+  async function takeReadFiles(list, source) {
     const others = [];
     let data = null;
     for (const file of list) {

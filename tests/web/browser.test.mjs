@@ -287,6 +287,35 @@ describe("the web build in headless chromium", () => {
     await page.close();
   });
 
+  test("a file opened while the program still draws ends that run at once and draws the new one", async () => {
+    const page = await openPage();
+    await waitForState(page, ["exploring"]);
+    const lines = fs.readFileSync(path.join(examplesDir, "dados.txt"), "latin1").split("\n");
+    const points = lines.slice(1).filter((line) => line.trim() !== "");
+    const many = [lines[0], ...Array.from({ length: 150 }, () => points).flat(), ""].join("\n");
+    const few = [lines[0], ...points.slice(0, 200), ""].join("\n");
+    const dir = exampleFolder({ "muitos.txt": many, "poucos.txt": few });
+    await page.setInputFiles("#data-file", path.join(dir, "muitos.txt"));
+    await page.waitForFunction(() => document.getElementById("in-force").textContent.includes("muitos.txt"));
+    assert.equal(await waitForState(page, ["drawing"]), "drawing");
+    // Every state the canvas goes through from here on.
+    await page.evaluate(() => {
+      const canvas = document.getElementById("screen");
+      window.seenStates = [];
+      new MutationObserver((records) => {
+        for (const record of records) window.seenStates.push(record.oldValue);
+      }).observe(canvas, { attributes: true, attributeFilter: ["data-state"], attributeOldValue: true });
+    });
+    await page.setInputFiles("#data-file", path.join(dir, "poucos.txt"));
+    await page.waitForFunction(() => document.getElementById("in-force").textContent.includes("poucos.txt"));
+    assert.equal(await waitForState(page, ["exploring"]), "exploring");
+    const seen = (await page.evaluate(() => [...window.seenStates, document.getElementById("screen").dataset.state]))
+      .filter((state, i, all) => i === 0 || state !== all[i - 1]);
+    assert.deepEqual(seen, ["drawing", "ended", "drawing", "exploring"], "the long drawing was not ended at once");
+    await waitForPicture(page, nativeSnapshot(dir, ["poucos.txt"], null), pointerBox(ARROW, 320, 240));
+    await page.close();
+  });
+
   test("a configuration given through its input applies, with the final key wait", async () => {
     const page = await openPage();
     await waitForState(page, ["exploring"]);
