@@ -160,7 +160,10 @@
           errors.push(line);
           messageText.textContent = errors.join("\n");
         },
-        preRun: [(module) => writeFiles(module.FS, names)],
+        preRun: [(module) => {
+          writeFiles(module.FS, names);
+          Object.assign(module.ENV, screenMode());
+        }],
         instantiateWasm: (imports, receive) => {
           WebAssembly.instantiate(compiledProgram, imports).then((instance) => receive(instance));
           return {};
@@ -179,6 +182,13 @@
         if (!this.ended) options.onAbort(String(error));
       });
     }
+  }
+
+  // The display knobs the page's address sets: ?mode=ega gives the 640 x 350
+  // screen (ENCONTRO_MODE), as the environment does for the desktop program.
+  function screenMode() {
+    const mode = new URLSearchParams(window.location.search).get("mode");
+    return mode === "ega" || mode === "vga" ? { ENCONTRO_MODE: mode } : {};
   }
 
   // The names the run's files take in its file system. NOTE: a data file
@@ -314,19 +324,29 @@
   window.addEventListener("resize", fitCanvas);
 
   // Files: the inputs and dropping on the page.
-  document.getElementById("data-file").addEventListener("change", (event) => {
-    if (event.target.files.length > 0) takeFiles([event.target.files[0]], "opened");
-  });
-  document.getElementById("cfg-file").addEventListener("change", async (event) => {
-    if (event.target.files.length === 0) return;
-    files.config = await readFile(event.target.files[0], "opened");
-    restart();
-  });
-  document.getElementById("subdiv-file").addEventListener("change", async (event) => {
-    if (event.target.files.length === 0) return;
-    files.subdivision = await readFile(event.target.files[0], "opened");
-    restart();
-  });
+  // After a file is opened the keyboard goes back to the screen, and the input
+  // is emptied, so that opening the same file again (edited) runs it again.
+  const opened = (handler) => async (event) => {
+    const input = event.target;
+    if (input.files.length === 0) return;
+    const file = input.files[0];
+    input.value = "";
+    canvas.focus();
+    try {
+      await handler(file);
+    } catch (error) {
+      statusLine.textContent = `The file could not be read: ${error.message || error}`;
+    }
+  };
+  document.getElementById("data-file").addEventListener("change", opened((file) => takeFiles([file], "opened")));
+  document.getElementById("cfg-file").addEventListener("change", opened(async (file) => {
+    files.config = await readFile(file, "opened");
+    await restart();
+  }));
+  document.getElementById("subdiv-file").addEventListener("change", opened(async (file) => {
+    files.subdivision = await readFile(file, "opened");
+    await restart();
+  }));
   document.getElementById("run-again").addEventListener("click", () => {
     restart();
     canvas.focus();
@@ -347,7 +367,10 @@
     event.preventDefault();
     dragDepth = 0;
     dropHint.hidden = true;
-    if (event.dataTransfer.files.length > 0) takeFiles([...event.dataTransfer.files], "dropped");
+    if (event.dataTransfer.files.length > 0) {
+      canvas.focus();
+      takeFiles([...event.dataTransfer.files], "dropped");
+    }
   });
 
   // The example, drawn at once.

@@ -46,13 +46,13 @@ after(async () => {
 });
 
 // A new page on the site, with every request off the site's origin noted.
-async function openPage() {
+async function openPage(address = "/") {
   const page = await browser.newPage();
   page.on("request", (request) => {
     const url = new URL(request.url());
     if (url.origin !== site.origin && url.protocol !== "data:") otherOrigins.push(request.url());
   });
-  await page.goto(`${site.origin}/`);
+  await page.goto(`${site.origin}${address}`);
   return page;
 }
 
@@ -153,11 +153,13 @@ async function pagePoint(page, x, y) {
 }
 
 // The native program's snapshot of a run in dir: args, and the input script's
-// lines up to a "snap" of the picture wanted.
-function nativeSnapshot(dir, args, script) {
+// lines up to a "snap" of the picture wanted (with a script, even an empty one,
+// the program has a mouse and explores, as on the page); without a script
+// (null) the snapshot of the run's end, with no mouse.
+function nativeSnapshot(dir, args, script, extraEnv = {}) {
   const file = path.join(dir, `snap-${Math.random().toString(36).slice(2)}.png`);
   const lines = script ? [...script, `snap ${file}`] : null;
-  const env = script ? {} : { ENCONTRO_SNAPSHOT: file };
+  const env = script ? { ...extraEnv } : { ...extraEnv, ENCONTRO_SNAPSHOT: file };
   const result = runNative(dir, args, lines, env);
   assert.equal(result.status, 0, `native run failed: ${result.stderr}`);
   return readPalettePng(file);
@@ -187,7 +189,7 @@ describe("the web build in headless chromium", () => {
     const start = Date.now();
     assert.equal(await waitForState(page, ["exploring", "waiting", "ended", "failed"]), "exploring");
     console.log(`load to the example's picture: ${Date.now() - start} ms`);
-    const snapshot = nativeSnapshot(exampleFolder(), ["dados.txt"], null);
+    const snapshot = nativeSnapshot(exampleFolder(), ["dados.txt"], []);
     // The driver's reset centres the pointer; the loop shows the arrow.
     const box = pointerBox(ARROW, 320, 240);
     await waitForPicture(page, snapshot, box);
@@ -203,6 +205,15 @@ describe("the web build in headless chromium", () => {
       `scaled by ${style.cssWidth / 640} x ${style.cssHeight / 480}`);
     assert.equal(style.rendering, "pixelated");
     assert.equal(style.cursor, "none");
+    await page.close();
+  });
+
+  test("?mode=ega gives the 640 x 350 screen, as ENCONTRO_MODE=ega does natively", async () => {
+    const page = await openPage("/?mode=ega");
+    assert.equal(await waitForState(page, ["exploring"]), "exploring");
+    const snapshot = nativeSnapshot(exampleFolder(), ["dados.txt"], [], { ENCONTRO_MODE: "ega" });
+    assert.deepEqual([snapshot.width, snapshot.height], [640, 350]);
+    await waitForPicture(page, snapshot, pointerBox(ARROW, 320, 175));
     await page.close();
   });
 
@@ -280,10 +291,13 @@ describe("the web build in headless chromium", () => {
     // The run starts again: the old one ends, the new one draws and explores.
     await page.waitForFunction(() => document.getElementById("in-force").textContent.includes("meus_pontos.txt"));
     assert.equal(await waitForState(page, ["exploring"]), "exploring");
-    const snapshot = nativeSnapshot(dir, ["meus_pontos.txt"], null);
+    const snapshot = nativeSnapshot(dir, ["meus_pontos.txt"], []);
     await waitForPicture(page, snapshot, pointerBox(ARROW, 320, 240));
-    assert.ok(differences(await canvasPixels(page), nativeSnapshot(exampleFolder(), ["dados.txt"], null),
+    assert.ok(differences(await canvasPixels(page), nativeSnapshot(exampleFolder(), ["dados.txt"], []),
       pointerBox(ARROW, 320, 240)).count > 0, "the user's file drew the example's picture");
+    // The keyboard is the screen's again once the file is open: a key ends the run.
+    await page.keyboard.press("x");
+    assert.equal(await waitForState(page, ["ended"]), "ended");
     await page.close();
   });
 
@@ -312,7 +326,7 @@ describe("the web build in headless chromium", () => {
     const seen = (await page.evaluate(() => [...window.seenStates, document.getElementById("screen").dataset.state]))
       .filter((state, i, all) => i === 0 || state !== all[i - 1]);
     assert.deepEqual(seen, ["drawing", "ended", "drawing", "exploring"], "the long drawing was not ended at once");
-    await waitForPicture(page, nativeSnapshot(dir, ["poucos.txt"], null), pointerBox(ARROW, 320, 240));
+    await waitForPicture(page, nativeSnapshot(dir, ["poucos.txt"], []), pointerBox(ARROW, 320, 240));
     await page.close();
   });
 
@@ -347,7 +361,7 @@ describe("the web build in headless chromium", () => {
     }, [config, subdivision, data]);
     await page.waitForFunction(() => document.getElementById("in-force").textContent.includes("poucos.txt"));
     assert.equal(await waitForState(page, ["exploring"]), "exploring");
-    await waitForPicture(page, nativeSnapshot(dir, ["poucos.txt"], null), pointerBox(ARROW, 320, 240));
+    await waitForPicture(page, nativeSnapshot(dir, ["poucos.txt"], []), pointerBox(ARROW, 320, 240));
     await page.close();
   });
 
