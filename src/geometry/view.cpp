@@ -5,9 +5,9 @@
 // intermediates; h and k are rounded to double on return.
 #include "geometry/view.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "base/numbers.h"
 #include "config/settings.h"
@@ -29,17 +29,9 @@ struct AngleCache {
 
 AngleCache angle_cache;
 
-// The bits of a double. NOTE: memcpy rather than std::bit_cast, which the web
-// build's C++ library lacks; both compile to one move.
-uint64_t bits_of(double value) {
-    uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 const AngleCache& view_angles() {
-    const uint64_t fi_bits = bits_of(settings.fi);
-    const uint64_t teta_bits = bits_of(settings.teta);
+    const uint64_t fi_bits = std::bit_cast<uint64_t>(settings.fi);
+    const uint64_t teta_bits = std::bit_cast<uint64_t>(settings.teta);
     if (!angle_cache.valid || angle_cache.fi_bits != fi_bits || angle_cache.teta_bits != teta_bits) {
         angle_cache.sin_fi = std::sin(settings.fi);
         angle_cache.cos_fi = std::cos(settings.fi);
