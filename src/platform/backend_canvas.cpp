@@ -64,11 +64,10 @@ public:
 
     void present(const Frame& frame) override {
         if (!open_ || !frame.pixels || frame.width != width_ || frame.height != height_) return;
-        uint32_t colours[16];
-        for (int i = 0; i < 16; ++i) colours[i] = rgba(frame.palette[i]);
-        const size_t count = shown_.size();
-        for (size_t i = 0; i < count; ++i) shown_[i] = colours[frame.pixels[i] & 15];
-        if (frame.pointer.visible) draw_pointer(frame, colours);
+        for (int i = 0; i < 16; ++i) colours_[i] = rgba(frame.palette[i]);
+        pixels_ = frame.pixels;
+        compose();
+        if (frame.pointer.visible) draw_pointer(frame, colours_);
         page_show(reinterpret_cast<const uint8_t*>(shown_.data()), width_, height_);
     }
 
@@ -99,9 +98,17 @@ public:
         return 3;
     }
 
+    // NOTE: the canvas stays on the page after the run: the last picture is
+    // shown once more without the pointer, as a snapshot has it, and the
+    // page's own cursor comes back.
     void close() override {
         if (!open_) return;
         open_ = false;
+        if (pixels_) {
+            compose();
+            page_show(reinterpret_cast<const uint8_t*>(shown_.data()), width_, height_);
+        }
+        pixels_ = nullptr;
         page_set_state("ended");
     }
 
@@ -111,6 +118,12 @@ private:
     // 0xRRGGBB as the canvas's bytes R, G, B, A in memory (little-endian).
     static uint32_t rgba(uint32_t rgb) {
         return kOpaqueBlack | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+    }
+
+    // The last frame's pixels through its palette into shown_.
+    void compose() {
+        const size_t count = shown_.size();
+        for (size_t i = 0; i < count; ++i) shown_[i] = colours_[pixels_[i] & 15];
     }
 
     // Hands the queued events to sink; true when there was at least one.
@@ -193,6 +206,8 @@ private:
     mutable bool asked_for_buttons_ = false;  // the mouse driver's reset has run
     bool waiting_ = false;                    // the program has begun to wait for input
     std::optional<Event> held_;               // a release kept for the next pump
+    const uint8_t* pixels_ = nullptr;         // the framebuffer of the last frame shown
+    uint32_t colours_[16] = {};               // its palette, as RGBA bytes
     std::vector<uint32_t> shown_;             // the picture shown, pointer included, RGBA bytes
 };
 

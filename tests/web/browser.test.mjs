@@ -267,6 +267,8 @@ describe("the web build in headless chromium", () => {
     await page.keyboard.press("q");
     assert.equal(await waitForState(page, ["ended"]), "ended");
     assert.equal(await page.isVisible("#run-again"), true);
+    // The last picture stays, now without the program's pointer: the snapshot's exactly.
+    await waitForPicture(page, nativeSnapshot(exampleFolder(), ["dados.txt"], []), null);
     // The report panel shows what the native program prints for the same run.
     const native = runNative(exampleFolder(), ["dados.txt", "--report"], null, {});
     assert.equal(await page.$eval("#report", (pre) => pre.textContent), native.stdout.replace(/\n$/, ""));
