@@ -351,6 +351,16 @@
     restart();
     canvas.focus();
   });
+  // The final picture as a PNG file (what a snapshot shows, in full colour).
+  document.getElementById("save-picture").addEventListener("click", () => {
+    canvas.toBlob((blob) => {
+      const link = document.createElement("a");
+      link.href = URL.createObjectURL(blob);
+      link.download = "encontro.png";
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+    }, "image/png");
+  });
   let dragDepth = 0;
   document.addEventListener("dragenter", (event) => {
     event.preventDefault();

@@ -267,8 +267,20 @@ describe("the web build in headless chromium", () => {
     await page.keyboard.press("q");
     assert.equal(await waitForState(page, ["ended"]), "ended");
     assert.equal(await page.isVisible("#run-again"), true);
-    // The last picture stays, now without the program's pointer: the snapshot's exactly.
-    await waitForPicture(page, nativeSnapshot(exampleFolder(), ["dados.txt"], []), null);
+    // The last picture stays, now without the program's pointer: the snapshot's exactly,
+    // and so is the picture the page saves.
+    const final = nativeSnapshot(exampleFolder(), ["dados.txt"], []);
+    await waitForPicture(page, final, null);
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save-picture")]);
+    const saved = path.join(exampleFolder(), "saved.png");
+    await download.saveAs(saved);
+    assert.equal(download.suggestedFilename(), "encontro.png");
+    const savedImage = readPalettePng(saved);
+    const asCanvas = { width: savedImage.width, height: savedImage.height, rgba: new Uint8Array(savedImage.width * savedImage.height * 4) };
+    for (let i = 0; i < savedImage.width * savedImage.height; ++i) {
+      asCanvas.rgba.set([...savedImage.rgb.subarray(i * 3, i * 3 + 3), 255], i * 4);
+    }
+    assert.equal(differences(asCanvas, final, null).count, 0, "the saved picture differs from the snapshot");
     // The report panel shows what the native program prints for the same run.
     const native = runNative(exampleFolder(), ["dados.txt", "--report"], null, {});
     assert.equal(await page.$eval("#report", (pre) => pre.textContent), native.stdout.replace(/\n$/, ""));

@@ -23,11 +23,12 @@ export function tempDir() {
 }
 
 // Decodes an 8-bit PNG of colour type 3 (what the program writes) into
-// { width, height, rgb (3 bytes a pixel), index (colour indices), palette }.
+// { width, height, rgb (3 bytes a pixel), index (colour indices), palette };
+// one of colour type 2 or 6 (RGB, RGBA: what a browser writes) into { width, height, rgb }.
 export function readPalettePng(file) {
   const bytes = fs.readFileSync(file);
   let offset = 8;
-  let width = 0, height = 0, palette = null;
+  let width = 0, height = 0, palette = null, channels = 1;
   const data = [];
   while (offset < bytes.length) {
     const length = bytes.readUInt32BE(offset);
@@ -36,20 +37,22 @@ export function readPalettePng(file) {
     if (type === "IHDR") {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 3) throw new Error(`${file}: not an 8-bit palette PNG`);
+      channels = { 2: 3, 3: 1, 6: 4 }[body[9]];
+      if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error(`${file}: not an 8-bit palette, RGB or RGBA PNG`);
     } else if (type === "PLTE") palette = body;
     else if (type === "IDAT") data.push(body);
     offset += 12 + length;
   }
   const raw = zlib.inflateSync(Buffer.concat(data));
-  const indices = new Uint8Array(width * height);
-  const previous = new Uint8Array(width);
+  const stride = width * channels;
+  const samples = new Uint8Array(stride * height);
+  const previous = new Uint8Array(stride);
   for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (width + 1)];
-    const row = raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1));
-    const out = indices.subarray(y * width, (y + 1) * width);
-    for (let x = 0; x < width; ++x) {
-      const a = x > 0 ? out[x - 1] : 0, b = previous[x], c = x > 0 ? previous[x - 1] : 0;
+    const filter = raw[y * (stride + 1)];
+    const row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const out = samples.subarray(y * stride, (y + 1) * stride);
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? out[x - channels] : 0, b = previous[x], c = x >= channels ? previous[x - channels] : 0;
       let predictor = 0;
       if (filter === 1) predictor = a;
       else if (filter === 2) predictor = b;
@@ -63,8 +66,12 @@ export function readPalettePng(file) {
     previous.set(out);
   }
   const rgb = new Uint8Array(width * height * 3);
-  for (let i = 0; i < width * height; ++i) rgb.set(palette.subarray(indices[i] * 3, indices[i] * 3 + 3), i * 3);
-  return { width, height, rgb, index: indices, palette };
+  if (channels > 1) {
+    for (let i = 0; i < width * height; ++i) rgb.set(samples.subarray(i * channels, i * channels + 3), i * 3);
+    return { width, height, rgb };
+  }
+  for (let i = 0; i < width * height; ++i) rgb.set(palette.subarray(samples[i] * 3, samples[i] * 3 + 3), i * 3);
+  return { width, height, rgb, index: samples, palette };
 }
 
 // Runs the native program headless in dir on the data file, with an input
