@@ -154,7 +154,8 @@
       const options = {
         encontroPage: this.pageObject(),
         thisProgram: PROGRAM_NAME,
-        arguments: [names.data, "--report"],
+        // The check summary after the run; "--" so that a data file named like an option is still the data file.
+        arguments: ["--report", "--", names.data],
         print: (line) => output.push(line),
         printErr: (line) => {
           errors.push(line);

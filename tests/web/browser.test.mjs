@@ -281,8 +281,9 @@ describe("the web build in headless chromium", () => {
       asCanvas.rgba.set([...savedImage.rgb.subarray(i * 3, i * 3 + 3), 255], i * 4);
     }
     assert.equal(differences(asCanvas, final, null).count, 0, "the saved picture differs from the snapshot");
-    // The report panel shows what the native program prints for the same run.
-    const native = runNative(exampleFolder(), ["dados.txt", "--report"], null, {});
+    // The report panel shows the check summary the native program prints for the same files.
+    const native = runNative(exampleFolder(), ["--report", "dados.txt"], null, {});
+    assert.match(native.stdout, /^Check of dados\.txt: 2935 lines/);
     assert.equal(await page.$eval("#report", (pre) => pre.textContent), native.stdout.replace(/\n$/, ""));
 
     await page.click("#run-again");
@@ -358,24 +359,24 @@ describe("the web build in headless chromium", () => {
     await page.close();
   });
 
-  test("files dropped on the page: encontro.cfg and subdiv.txt by name, the other one as data", async () => {
+  test("files dropped on the page: encontro.cfg and subdiv.txt by name, the other one (named like an option) as data", async () => {
     const page = await openPage();
     await waitForState(page, ["exploring"]);
     const config = `${fs.readFileSync(path.join(examplesDir, "encontro.cfg"), "latin1")}\npontilhado=N\n`;
     const subdivision = fs.readFileSync(path.join(examplesDir, "subdiv.txt"), "latin1").split("\n").slice(0, 40)
       .join("\n");
     const data = fs.readFileSync(path.join(examplesDir, "dados.txt"), "latin1").split("\n").slice(0, 300).join("\n");
-    const dir = exampleFolder({ "encontro.cfg": config, "subdiv.txt": subdivision, "poucos.txt": data });
+    const dir = exampleFolder({ "encontro.cfg": config, "subdiv.txt": subdivision, "-poucos.txt": data });
     await page.evaluate(([cfg, sub, points]) => {
       const transfer = new DataTransfer();
       transfer.items.add(new File([cfg], "encontro.cfg"));
-      transfer.items.add(new File([points], "poucos.txt"));
+      transfer.items.add(new File([points], "-poucos.txt"));
       transfer.items.add(new File([sub], "subdiv.txt"));
       document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
     }, [config, subdivision, data]);
-    await page.waitForFunction(() => document.getElementById("in-force").textContent.includes("poucos.txt"));
+    await page.waitForFunction(() => document.getElementById("in-force").textContent.includes("-poucos.txt"));
     assert.equal(await waitForState(page, ["exploring"]), "exploring");
-    await waitForPicture(page, nativeSnapshot(dir, ["poucos.txt"], []), pointerBox(ARROW, 320, 240));
+    await waitForPicture(page, nativeSnapshot(dir, ["--", "-poucos.txt"], []), pointerBox(ARROW, 320, 240));
     await page.close();
   });
 
