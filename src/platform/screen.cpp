@@ -54,7 +54,7 @@ void drawing_tick() {
     last_tick_ms = now;
     present_if_changed();
     quit_while_drawing = false;
-    display->pump(0, drawing_event);
+    pump_display(*display, 0, drawing_event);
     // NOTE: closing the window while the program draws ends it at once.
     if (quit_while_drawing) throw EndProgram{0};
 }
