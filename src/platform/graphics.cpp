@@ -320,6 +320,7 @@ static std::unique_ptr<platform::Backend> open_backend(int width, int height) {
     } else if (std::strcmp(video, "headless") == 0) {
         display = platform::make_headless_backend(std::getenv("ENCONTRO_INPUT"));
     }
+    if (display) display->set_identity(platform::current_window_identity());
     if (display && !display->open(width, height)) display.reset();
     return display;
 }

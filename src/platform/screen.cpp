@@ -23,6 +23,7 @@ static bool pointer_dirty = true;
 static unsigned tick_calls = 0;
 static uint32_t last_tick_ms = 0;
 static bool quit_while_drawing = false;
+static WindowIdentity window_identity;
 
 // Event sink of the pumps made while drawing: everything goes to the console,
 // and a closed window is noted so that the drawing can be ended.
@@ -75,5 +76,9 @@ void present_if_changed() {
 }
 
 void pointer_changed() { pointer_dirty = true; }
+
+void set_window_identity(WindowIdentity identity) { window_identity = std::move(identity); }
+
+const WindowIdentity& current_window_identity() { return window_identity; }
 
 }  // namespace platform
