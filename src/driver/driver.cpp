@@ -20,6 +20,7 @@
 #include "platform/graphics.h"
 #include "platform/screen.h"
 #include "scene/scene.h"
+#include "scene/window_identity.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ int run_program(int argc, char** argv) {
     char config_file_name[kFileNameSize];
     make_program_file_name(path.data(), "cfg", config_file_name);
     read_config_file(config_file_name);  // a missing file leaves the defaults
+    name_window(data_file_name);         // the window's title and icon
 
     if (draw_scene() == 0) {
         // Graphics never opened; the message has been printed.

@@ -13,7 +13,11 @@
 // run with kExitDisplayLost, a window destroyed from outside counts as closed.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -174,10 +178,10 @@ int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 struct XWatch {
     ::Display* display = nullptr;  // SDL's connection, once the window is open
     ::Window window = 0;           // the window, for errors about it
-    bool display_lost = false;     // the connection broke (the server ended, the socket closed)
     bool window_gone = false;      // the window was destroyed by someone else
     XErrorHandler previous_error = nullptr;
     XIOErrorHandler previous_io_error = nullptr;
+    struct sigaction previous_sigpipe = {};
     bool installed = false;
 };
 XWatch x_watch;
@@ -193,14 +197,15 @@ int on_x_error(::Display*, XErrorEvent* error) {
     return 0;
 }
 
-// The connection broke. For SDL's connection the run is ended by the backend
-// once Xlib has returned (see on_x_io_exit); before the window is open there
-// is nothing to save but the snapshot.
+// Thrown by the exit handler below, out through Xlib's and SDL's frames, back
+// to the backend call that was under way; nothing calls SDL after it.
+struct XConnectionLost {};
+
+// The connection broke. For SDL's connection, Xlib goes on to on_x_io_exit.
+// Before the window is open SDL's connection is not known yet, and Xlib would
+// end the process with status 1: the run ends here, the snapshot written.
 int on_x_io_error(::Display* display) {
-    if (x_watch.display != nullptr && display == x_watch.display) {
-        x_watch.display_lost = true;
-        return 0;
-    }
+    if (x_watch.display != nullptr && display == x_watch.display) return 0;
     if (x_watch.display == nullptr) {
         std::fprintf(stderr, "encontro: lost the connection to the display %s; the run ends\n",
                      environment("DISPLAY") ? environment("DISPLAY") : "");
@@ -214,16 +219,25 @@ int on_x_io_error(::Display* display) {
     return x_watch.previous_io_error ? x_watch.previous_io_error(display) : 0;
 }
 
-// Called by Xlib after on_x_io_error instead of exit(1): returning lets Xlib
-// return from the call that failed, and every later call on the connection
-// fails at once, so SDL's calls neither block nor end the process.
-void on_x_io_exit(::Display*, void*) {}
+// Called by Xlib after on_x_io_error instead of exit(1).
+// NOTE: returning is no way out: Xlib would return to SDL, which waits for
+// events in loops (XIfEvent) that never end on a dead connection. The
+// exception unwinds those C frames (built with unwind tables, as Debian
+// builds them) back to the backend, which then ends the run itself.
+void on_x_io_exit(::Display*, void*) { throw XConnectionLost{}; }
 
+// NOTE: SIGPIPE is ignored while the window is open: Xlib writing to the
+// socket of a server that has ended would otherwise kill the process before
+// any handler of Xlib's is called.
 void install_x_handlers() {
     if (x_watch.installed) return;
     x_watch = XWatch{};
     x_watch.previous_error = XSetErrorHandler(on_x_error);
     x_watch.previous_io_error = XSetIOErrorHandler(on_x_io_error);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &x_watch.previous_sigpipe);
     x_watch.installed = true;
 }
 
@@ -231,6 +245,7 @@ void remove_x_handlers() {
     if (!x_watch.installed) return;
     XSetErrorHandler(x_watch.previous_error);
     XSetIOErrorHandler(x_watch.previous_io_error);
+    sigaction(SIGPIPE, &x_watch.previous_sigpipe, nullptr);
     x_watch = XWatch{};
 }
 
@@ -249,8 +264,58 @@ int watch_x11_connection(SDL_Window* window) {
     return ConnectionNumber(x_watch.display);
 }
 
-bool x_display_lost() { return x_watch.display_lost; }
 bool x_window_gone() { return x_watch.window_gone; }
+
+// True unless SDL shows the window through X11 and no window manager runs
+// (none has named itself on the root window), so that nothing would act on
+// SDL's requests for fullscreen.
+bool window_manager_present() {
+    if (!x_watch.display) return true;
+    ::Display* display = x_watch.display;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display),
+                                          XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
+                                          XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                       data && count == 1;
+    if (data) XFree(data);
+    return found;
+}
+
+// A UTF-8 title in ISO Latin-1, the encoding of the old title property: the
+// dash as '-', other characters beyond Latin-1 as '?'.
+std::string latin1_title(const std::string& title) {
+    std::string latin1;
+    for (size_t i = 0; i < title.size();) {
+        auto c = static_cast<unsigned char>(title[i]);
+        size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (length == 1) latin1 += static_cast<char>(c);
+        else if (length == 2 && i + 1 < title.size())
+            latin1 += static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(title[i + 1]) & 0x3F));
+        else if (title.compare(i, 3, "\xE2\x80\x94") == 0) latin1 += '-';
+        else latin1 += '?';
+        i += length;
+    }
+    return latin1;
+}
+
+// Names the X window: _NET_WM_NAME in UTF-8 for today's window managers,
+// WM_NAME in Latin-1 for the others.
+// NOTE: SDL converts the title through the C library's locale, which this
+// program never sets, and then leaves _NET_WM_NAME out and garbles WM_NAME.
+void name_x11_window(const std::string& title) {
+    if (!x_watch.display || !x_watch.window) return;
+    ::Display* display = x_watch.display;
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, x_watch.window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    const std::string latin1 = latin1_title(title);
+    XChangeProperty(display, x_watch.window, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(latin1.data()), static_cast<int>(latin1.size()));
+    XFlush(display);
+}
 
 // True for the X event that says the window was destroyed.
 bool destroys_window(const SDL_SysWMmsg* message) {
@@ -258,11 +323,13 @@ bool destroys_window(const SDL_SysWMmsg* message) {
            message->msg.x11.event.xdestroywindow.window == x_watch.window;
 }
 #else
+struct XConnectionLost {};
 void install_x_handlers() {}
 void remove_x_handlers() {}
 int watch_x11_connection(SDL_Window*) { return -1; }
-bool x_display_lost() { return false; }
 bool x_window_gone() { return false; }
+bool window_manager_present() { return true; }
+void name_x11_window(const std::string&) {}
 bool destroys_window(const SDL_SysWMmsg*) { return false; }
 #endif
 
@@ -326,14 +393,16 @@ public:
             return false;
         }
         x11_fd_ = watch_x11_connection(window_);
-        size_window(usable);
-        set_icon();
-        frame_ms_ = frame_interval();
-        SDL_StartTextInput();
-        SDL_ShowWindow(window_);
-        full_redraw_ = true;
-        show();
-        if (x_display_lost()) {
+        try {
+            name_x11_window(identity_.title);
+            size_window(usable);
+            set_icon();
+            frame_ms_ = frame_interval();
+            SDL_StartTextInput();
+            SDL_ShowWindow(window_);
+            full_redraw_ = true;
+            show();
+        } catch (const XConnectionLost&) {
             report_failure("the display went away while the window opened");
             display_dead_ = true;
             close();
@@ -345,38 +414,12 @@ public:
     void present(const Frame& frame) override {
         if (!window_ || display_dead_ || !frame.pixels || frame.width != width_ || frame.height != height_) return;
         take_frame(frame);
-        if (pending_) show_when_due();
-        check_display();
+        if (pending_) guarded([this] { show_when_due(); });
     }
 
     void pump(int wait_ms, EventSink sink) override {
         if (!window_ || display_dead_) return;
-        check_display();
-        SDL_Event event;
-        bool any = SDL_PollEvent(&event) != 0;
-        if (!any && wait_ms > 0) {
-            const uint32_t start = SDL_GetTicks();
-            for (;;) {
-                uint32_t waited = SDL_GetTicks() - start;
-                if (waited >= static_cast<uint32_t>(wait_ms)) break;
-                uint32_t wait = static_cast<uint32_t>(wait_ms) - waited;
-                if (pending_) wait = std::min(wait, until_due());
-                wait_for_input(static_cast<int>(wait));
-                if (pending_) show_when_due();
-                check_display();
-                any = SDL_PollEvent(&event) != 0;
-                if (any || window_gone()) break;
-            }
-        }
-        for (; any; any = SDL_PollEvent(&event) != 0) translate(event, sink);
-        if (window_gone() && !quit_sent_) {
-            quit_sent_ = true;
-            Event quit;
-            quit.type = Event::Type::quit;
-            sink(quit);
-        }
-        if (pending_) show_when_due();
-        check_display();
+        guarded([&] { pump_events(wait_ms, sink); });
     }
 
     bool live() const override { return true; }
@@ -396,13 +439,60 @@ public:
         // NOTE: on a dead display SDL would wait on the connection; what it
         // holds goes with the process.
         if (!display_dead_) {
-            if (window) SDL_DestroyWindow(window);
-            if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            try {
+                if (window) SDL_DestroyWindow(window);
+                if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            } catch (const XConnectionLost&) {
+                display_dead_ = true;
+            }
         }
         remove_x_handlers();
     }
 
 private:
+    // Runs work, which calls SDL; when the display goes away during it, ends
+    // the run (once: no SDL call is made after it).
+    template <typename Work>
+    void guarded(Work work) {
+        try {
+            work();
+        } catch (const XConnectionLost&) {
+            display_dead_ = true;
+            const char* display = environment("DISPLAY");
+            std::fprintf(stderr, "encontro: lost the connection to the display %s; the run ends\n",
+                         display ? display : "");
+            throw EndProgram{kExitDisplayLost};
+        }
+    }
+
+    // Delivers what is pending, or waits up to wait_ms for the first event,
+    // showing a deferred frame when its time comes.
+    void pump_events(int wait_ms, EventSink sink) {
+        SDL_Event event;
+        bool any = SDL_PollEvent(&event) != 0;
+        if (!any && wait_ms > 0) {
+            const uint32_t start = SDL_GetTicks();
+            for (;;) {
+                uint32_t waited = SDL_GetTicks() - start;
+                if (waited >= static_cast<uint32_t>(wait_ms)) break;
+                uint32_t wait = static_cast<uint32_t>(wait_ms) - waited;
+                if (pending_) wait = std::min(wait, until_due());
+                wait_for_input(static_cast<int>(wait));
+                if (pending_) show_when_due();
+                any = SDL_PollEvent(&event) != 0;
+                if (any || x_window_gone()) break;
+            }
+        }
+        for (; any; any = SDL_PollEvent(&event) != 0) translate(event, sink);
+        if (x_window_gone() && !quit_sent_) {
+            quit_sent_ = true;
+            Event quit;
+            quit.type = Event::Type::quit;
+            sink(quit);
+        }
+        if (pending_) show_when_due();
+    }
+
     // Chooses the window's size: the largest whole factor that fits the
     // desktop's usable area, or ENCONTRO_SCALE reduced to it, counted in the
     // display's pixels (a HiDPI output has more of them than the window has
@@ -495,6 +585,16 @@ private:
         if (until_due() == 0) show();
     }
 
+    // Where the picture lies in a window of w x h display pixels: the largest
+    // whole factor that fits (at least 1), centred.
+    struct Layout {
+        int scale, left, top;
+    };
+    Layout layout_for(int w, int h) const {
+        const int scale = std::max(1, std::min(w / width_, h / height_));
+        return {scale, (w - width_ * scale) / 2, (h - height_ * scale) / 2};
+    }
+
     // Draws what changed into the window's surface and sends it to the display.
     void show() {
         pending_ = false;
@@ -507,13 +607,13 @@ private:
         }
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface || surface->format->BytesPerPixel < 1 || surface->format->BytesPerPixel > 4) return;
-        int scale = std::max(1, std::min(surface->w / width_, surface->h / height_));
-        int left = (surface->w - width_ * scale) / 2, top = (surface->h - height_ * scale) / 2;
-        if (surface != surface_ || scale != scale_ || left != left_ || top != top_) full_redraw_ = true;
+        const Layout layout = layout_for(surface->w, surface->h);
+        if (surface != surface_ || layout.scale != scale_ || layout.left != left_ || layout.top != top_)
+            full_redraw_ = true;
         surface_ = surface;
-        scale_ = scale;
-        left_ = left;
-        top_ = top;
+        scale_ = layout.scale;
+        left_ = layout.left;
+        top_ = layout.top;
         for (int i = 0; i < 16; ++i)
             mapped_[i] = SDL_MapRGB(surface->format, static_cast<uint8_t>(palette_[i] >> 16),
                                     static_cast<uint8_t>(palette_[i] >> 8), static_cast<uint8_t>(palette_[i]));
@@ -634,25 +734,34 @@ private:
         }
     }
 
-    bool window_gone() const { return x_window_gone(); }
-
-    // Ends the run, once, when the display has gone away.
-    void check_display() {
-        if (display_dead_ || !x_display_lost()) return;
-        display_dead_ = true;
-        const char* display = environment("DISPLAY");
-        std::fprintf(stderr, "encontro: lost the connection to the display %s; the run ends\n", display ? display : "");
-        throw EndProgram{kExitDisplayLost};
-    }
-
     // A window position, in window units, as a screen pixel; sets whether it
     // lies on the picture.
     void map_pointer(int x, int y, Event& event) {
+        // NOTE: the layout of the window as it is now, which may be newer
+        // than the one last drawn (a resize not shown yet).
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+        const Layout layout = layout_for(w, h);
         const int px = static_cast<int>(std::floor(x * density_)), py = static_cast<int>(std::floor(y * density_));
-        const int sx = floor_div(px - left_, scale_), sy = floor_div(py - top_, scale_);
+        const int sx = floor_div(px - layout.left, layout.scale), sy = floor_div(py - layout.top, layout.scale);
         set_host_inside(sx >= 0 && sx < width_ && sy >= 0 && sy < height_);
         event.x = std::clamp(sx, 0, width_ - 1);
         event.y = std::clamp(sy, 0, height_ - 1);
+    }
+
+    // Reports where the desktop's pointer is now, when it lies on the window.
+    // NOTE: a window that grows or shrinks under a pointer at rest (fullscreen
+    // on or off) gets no motion event, and the picture moved under the pointer.
+    void report_pointer(EventSink sink) {
+        int gx = 0, gy = 0, wx = 0, wy = 0, w = 0, h = 0;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        SDL_GetWindowPosition(window_, &wx, &wy);
+        SDL_GetWindowSize(window_, &w, &h);
+        if (gx < wx || gy < wy || gx >= wx + w || gy >= wy + h) return;
+        Event event;
+        event.type = Event::Type::pointer_move;
+        map_pointer(gx - wx, gy - wy, event);
+        sink(event);
     }
 
     void set_host_inside(bool inside) {
@@ -661,18 +770,38 @@ private:
         pending_ = true;
     }
 
+    // Desktop fullscreen on or off. Without a window manager nothing would
+    // act on SDL's request, so the window covers the display itself.
     void toggle_fullscreen() {
-        const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         full_redraw_ = true;
         pending_ = true;
+        if (covering_display_) {
+            covering_display_ = false;
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+            return;
+        }
+        const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (fullscreen || window_manager_present()) {
+            SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        SDL_Rect bounds;
+        int index = SDL_GetWindowDisplayIndex(window_);
+        if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) != 0) return;
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        covering_display_ = true;
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
     }
 
     // A window made smaller than the picture at factor 1 is given that size
     // back (a window manager does so from the minimum size; without one, the
     // window does it itself).
     void keep_minimum_size(int w, int h) {
-        if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) return;
+        if (covering_display_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)))
+            return;
         if (w >= min_w_ && h >= min_h_) return;
         SDL_SetWindowSize(window_, std::max(w, min_w_), std::max(h, min_h_));
     }
@@ -748,6 +877,7 @@ private:
             switch (sdl.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 keep_minimum_size(sdl.window.data1, sdl.window.data2);
+                report_pointer(sink);
                 [[fallthrough]];
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_RESTORED:
@@ -758,6 +888,9 @@ private:
                 break;
             case SDL_WINDOWEVENT_LEAVE:
                 set_host_inside(false);
+                break;
+            case SDL_WINDOWEVENT_ENTER:
+                report_pointer(sink);
                 break;
             default:
                 break;
@@ -783,6 +916,8 @@ private:
     int width_ = 0, height_ = 0;   // the screen, in pixels
     double density_ = 1.0;         // display pixels per window unit
     int min_w_ = 0, min_h_ = 0;    // the smallest window, in window units
+    bool covering_display_ = false;  // fullscreen made by the window itself (no window manager)
+    SDL_Rect windowed_ = {};         // where the window was before it covered the display
     int x11_fd_ = -1;              // the X server connection when SDL shows the window through X11
 
     std::vector<uint8_t> indices_;  // the last frame's colour indices
