@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "datafiles/intersection_points.h"
+#include "datafiles/line_scanner.h"
+#include "geometry/surfaces.h"
 
 namespace {
 

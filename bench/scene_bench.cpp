@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "driver/settings.h"
+#include "config/settings.h"
 #include "geometry/surfaces.h"
 #include "platform/graphics.h"
 #include "scene/wireframe.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
+#include "config/settings.h"
 
 namespace fuzz {
 

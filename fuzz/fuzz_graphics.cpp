@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/numbers.h"
-#include "driver/settings.h"
+#include "base/numbers.h"
+#include "config/settings.h"
 #include "fuzz_support.h"
 #include "geometry/view.h"
-#include "mouse/marker.h"
+#include "explore/marker.h"
 
 namespace {
 

@@ -18,13 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "config/text_ops.h"
+#include "base/text_ops.h"
+#include "config/settings.h"
 #include "datafiles/intersection_points.h"
-#include "driver/settings.h"
+#include "datafiles/point_check.h"
 #include "fuzz_support.h"
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
 #include "scene/domain_window.h"
+#include "scene/plot.h"
 
 namespace {
 

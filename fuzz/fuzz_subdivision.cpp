@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "datafiles/subdivision.h"
-#include "driver/settings.h"
+#include "config/settings.h"
 #include "fuzz_support.h"
 #include "scene/domain_window.h"
 

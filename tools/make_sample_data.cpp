@@ -29,6 +29,7 @@
 #include <string>
 
 #include "datafiles/intersection_points.h"
+#include "datafiles/point_check.h"
 #include "geometry/surfaces.h"
 
 namespace {

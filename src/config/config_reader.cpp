@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config/text_ops.h"
-#include "driver/numbers.h"
-#include "driver/settings.h"
+#include "base/text_ops.h"
+#include "base/numbers.h"
+#include "config/settings.h"
 
 namespace {
 

@@ -1,30 +1,32 @@
 // The intersection point file: every listed point checked against both
 // surfaces, and each that passes drawn in the 3D view and both domain windows.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-// One data line's fields, single precision as the scanner stores them.
-struct IntersectionPoint {
-    float x, y, z;  // the point in space
-    float uF, vF;   // its parameters on F
-    float uG, vG;   // its parameters on G
+#include "datafiles/line_scanner.h"
+#include "datafiles/point_check.h"
+
+// One point the stage has checked, as its observer sees it.
+struct CheckedPoint {
+    int64_t line;                     // physical line of the file from 1 (the header is line 1)
+    const char* text;                 // the piece as read, line end included; valid during the call
+    size_t length;                    // its bytes
+    int fields;                       // numbers the piece supplied, 0 to 7 (fewer: carried values)
+    const IntersectionPoint* listed;  // the values checked, carried ones included
+    PointCheck check;
+};
+// Called for every point checked, in file order, before the point is drawn.
+using PointObserver = void (*)(const CheckedPoint& point);
+
+// What the stage read.
+struct PointFileSummary {
+    bool header;    // the first line is a header
+    int64_t lines;  // physical lines of the file, the header included
 };
 
-// A point of a surface.
-struct SurfacePoint {
-    double x, y, z;
-};
-
+// Hands every checked point to observer from now on; nullptr for none.
+void set_point_observer(PointObserver observer);
 // Reads the open data file to its end, draws the points that pass, closes the file.
-void plot_intersection_points(FILE* file, const char* file_name);
-// 1 when the point lies within 0.1 of F(uF, vF) and of G(uG, vG) in every coordinate.
-int16_t check_intersection_point(double x, double y, double z, double uF, double vF, double uG, double vG);
-// The same check with F(uF, vF) already evaluated (by surface_f_point).
-int16_t check_against_surfaces(double x, double y, double z, const SurfacePoint& f, double uG, double vG);
-// F(u, v) with each sine and cosine evaluated once; bit for bit surface_f_x, _y, _z.
-SurfacePoint surface_f_point(double u, double v);
-// Scans "(%f %f %f) (%f %f) (%f %f)" as the standard scanner does, writing only the
-// fields it converts, in order; returns their count, or -1 when the line ends
-// before the first field (the standard scanner's EOF).
-int scan_point_line(const char* line, IntersectionPoint& point);
+PointFileSummary plot_intersection_points(FILE* file, const char* file_name);

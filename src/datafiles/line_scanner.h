@@ -36,3 +36,15 @@ inline int scan_literal(const char*& p, char literal, bool skip_space) {
     ++p;
     return kFieldConverted;
 }
+
+// One data line's fields, single precision as the scanner stores them.
+struct IntersectionPoint {
+    float x, y, z;  // the point in space
+    float uF, vF;   // its parameters on F
+    float uG, vG;   // its parameters on G
+};
+
+// Scans "(%f %f %f) (%f %f) (%f %f)" as the standard scanner does, writing only the
+// fields it converts, in order; returns their count, or -1 when the line ends
+// before the first field (the standard scanner's EOF).
+int scan_point_line(const char* line, IntersectionPoint& point);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "config/text_ops.h"
+#include "base/text_ops.h"
 
 namespace {
 

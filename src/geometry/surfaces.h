@@ -10,3 +10,11 @@ double surface_f_z(double u, double v);
 double surface_g_x(double u, double v);
 double surface_g_y(double u, double v);
 double surface_g_z(double u, double v);
+
+// A point of a surface.
+struct SurfacePoint {
+    double x, y, z;
+};
+
+// F(u, v) with each sine and cosine evaluated once; bit for bit surface_f_x, _y, _z.
+SurfacePoint surface_f_point(double u, double v);

@@ -9,9 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "driver/numbers.h"
-#include "driver/settings.h"
-#include "platform/graphics.h"
+#include "base/numbers.h"
+#include "config/settings.h"
 
 namespace {
 
@@ -45,18 +44,6 @@ const AngleCache& view_angles() {
     return angle_cache;
 }
 
-// The reals xcentro + tam*h and ycentro - tam*k, before truncation.
-struct ScreenReal {
-    long double x;
-    long double y;
-};
-
-ScreenReal screen_real(double h, double k) {
-    const long double scale = settings.tam;
-    return {static_cast<long double>(settings.xcentro) + scale * h,
-            static_cast<long double>(settings.ycentro) - scale * k};
-}
-
 }  // namespace
 
 ViewPoint project_view(double x, double y, double z) {
@@ -71,24 +58,13 @@ ViewPoint project_view(double x, double y, double z) {
     return {static_cast<double>(h), static_cast<double>(k)};
 }
 
+ScreenReal to_screen_real(double h, double k) {
+    const long double scale = settings.tam;
+    return {static_cast<long double>(settings.xcentro) + scale * h,
+            static_cast<long double>(settings.ycentro) - scale * k};
+}
+
 ScreenPoint to_screen(double h, double k) {
-    const ScreenReal r = screen_real(h, k);
+    const ScreenReal r = to_screen_real(h, k);
     return {truncate_to_int(r.x), truncate_to_int(r.y)};
-}
-
-void plot_point(double x, double y, double z, int16_t colour) {
-    const ViewPoint view = project_view(x, y, z);
-    const ScreenPoint pixel = to_screen(view.h, view.k);
-    gfx::putpixel(pixel.sx, pixel.sy, colour);
-}
-
-void plot_block(double x, double y, double z, int16_t colour) {
-    const ViewPoint view = project_view(x, y, z);
-    const ScreenReal r = screen_real(view.h, view.k);
-    // The 1 is added to the real before truncation, so near zero the block
-    // can be one pixel narrow.
-    gfx::putpixel(truncate_to_int(r.x), truncate_to_int(r.y), colour);
-    gfx::putpixel(truncate_to_int(r.x + 1), truncate_to_int(r.y + 1), colour);
-    gfx::putpixel(truncate_to_int(r.x + 1), truncate_to_int(r.y), colour);
-    gfx::putpixel(truncate_to_int(r.x), truncate_to_int(r.y + 1), colour);
 }

@@ -13,9 +13,13 @@ struct ScreenPoint {
     int16_t sy;  // row
 };
 
+// The reals xcentro + tam*h and ycentro - tam*k, before truncation.
+struct ScreenReal {
+    long double x;
+    long double y;
+};
+
 ViewPoint project_view(double x, double y, double z);
+ScreenReal to_screen_real(double h, double k);
+// The pixel of a view-plane point: to_screen_real truncated.
 ScreenPoint to_screen(double h, double k);
-// Sets the one pixel of a 3D point.
-void plot_point(double x, double y, double z, int16_t colour);
-// Sets a 2 x 2 block of pixels at a 3D point.
-void plot_block(double x, double y, double z, int16_t colour);

@@ -65,8 +65,6 @@ public:
     virtual bool live() const = 0;
     // Milliseconds from an arbitrary start.
     virtual uint32_t milliseconds() = 0;
-    // Pauses; headless returns at once.
-    virtual void sleep(unsigned milliseconds) = 0;
     // Buttons of the pointing device; 0 when there is none.
     virtual int mouse_buttons() const = 0;
     virtual void close() = 0;

@@ -32,7 +32,6 @@ public:
         auto elapsed = std::chrono::steady_clock::now() - start_;
         return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
     }
-    void sleep(unsigned) override {}
     int mouse_buttons() const override { return script_ ? script_->buttons() : 0; }
     void close() override {}
 

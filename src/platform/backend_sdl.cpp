@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/screen.h"
+#include "platform/snapshot.h"
 
 namespace platform {
 
@@ -424,7 +424,6 @@ public:
 
     bool live() const override { return true; }
     uint32_t milliseconds() override { return SDL_GetTicks(); }
-    void sleep(unsigned milliseconds) override { SDL_Delay(milliseconds); }
     // NOTE: a window always has a mouse with three buttons, as far as the
     // driver's reset is concerned; a missing mouse simply never moves.
     int mouse_buttons() const override { return 3; }

@@ -7,6 +7,7 @@
 
 #include "platform/console_internal.h"
 #include "platform/mouse_driver_internal.h"
+#include "platform/snapshot.h"
 #include "platform/screen.h"
 
 namespace platform {

@@ -11,9 +11,11 @@
 #include <string>
 
 #include "platform/console_internal.h"
+#include "platform/display.h"
 #include "platform/font.h"
-#include "platform/graphics_internal.h"
 #include "platform/mouse_driver_internal.h"
+#include "platform/redraw_memory.h"
+#include "platform/snapshot.h"
 #include "platform/screen.h"
 
 namespace gfx {
@@ -59,58 +61,13 @@ static Rect drawing_area = {0, 0, platform::kScreenWidth - 1, platform::kMaxScre
 static void update_drawing_area() { drawing_area = viewport_clip ? viewport_on_screen() : screen_rect(); }
 static const Rect& draw_rect() { return drawing_area; }
 
-// Redrawn lines. Drawing a line again over pixels that still hold its colour
-// changes nothing, and the program does that often: every point plotted in a
-// domain window redraws that window's frame. So the screen is cut into 8 x 8
-// tiles, and every write that changes a pixel stamps its tile with the next
-// value of a clock (a write of the colour already there stamps nothing). A
-// solid horizontal or vertical line, once drawn, is remembered by its run on
-// the screen after clipping, its colour and the clock; drawing that run again
-// while none of its tiles has been stamped since would only write pixels that
-// already hold the colour, so it is skipped. Fills stamp every tile they cover.
-// The clock also advances when graphics start or the viewport or line style
-// is set, so that its value stamps all that drawing depends on (drawing_stamp).
-// Each 64 x 64 block of tiles carries the newest stamp of its tiles too, so
-// the tiles of a block where nothing changed are not looked at one by one.
-constexpr int kTileShift = 3;
-constexpr int kTilesAcross = platform::kScreenWidth >> kTileShift;
-constexpr int kTilesDown = platform::kMaxScreenHeight >> kTileShift;
-constexpr int kBlockShift = 6;
-constexpr int64_t kBlockMask = (1 << kBlockShift) - 1;
-constexpr int kBlocksAcross = platform::kScreenWidth >> kBlockShift;
-constexpr int kBlocksDown = (platform::kMaxScreenHeight + kBlockMask) >> kBlockShift;
-constexpr int kDrawnLines = 16;
-static uint64_t tile_stamp[kTilesAcross * kTilesDown] = {};
-static uint64_t block_stamp[kBlocksAcross * kBlocksDown] = {};
-static uint64_t change_clock = 0;
-// Each remembered run as a key (see run_key; 0 for none) and the clock when it was drawn.
-static uint64_t drawn_key[kDrawnLines] = {};
-static uint64_t drawn_at[kDrawnLines] = {};
-static int next_drawn = 0;  // the slot a new run takes
-static int next_guess = 0;  // the slot looked at first
-static bool skip_redraws = true;
-
-static uint64_t& stamp_of(int64_t x, int64_t y) {
-    return tile_stamp[(y >> kTileShift) * kTilesAcross + (x >> kTileShift)];
-}
-
-static uint64_t& block_stamp_of(int64_t x, int64_t y) {
-    return block_stamp[(y >> kBlockShift) * kBlocksAcross + (x >> kBlockShift)];
-}
-
-// Stamps the tile and the block of a pixel with the given clock value.
-static void stamp(int64_t x, int64_t y, uint64_t clock) {
-    stamp_of(x, y) = clock;
-    block_stamp_of(x, y) = clock;
-}
-
 // Writes one pixel; the caller has checked that it lies in a rectangle on the
 // screen. A pixel that already holds the colour is left as it is, unstamped.
 static inline void write_pixel(platform::Screen& s, int64_t x, int64_t y, uint8_t colour) {
     uint8_t& pixel = s.pixels[static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)];
     if (pixel == colour) return;
     pixel = colour;
-    stamp(x, y, ++change_clock);
+    platform::stamp_changed_pixel(x, y);
     s.changed = true;
 }
 
@@ -122,33 +79,8 @@ static void fill(const Rect& r, uint8_t colour) {
         auto row = static_cast<size_t>(y) * static_cast<size_t>(s.width);
         std::memset(s.pixels + row + static_cast<size_t>(r.x0), colour, static_cast<size_t>(r.x1 - r.x0 + 1));
     }
-    // Every tile that the rectangle covers, changed or not.
-    ++change_clock;
-    for (int64_t ty = r.y0 >> kTileShift; ty <= r.y1 >> kTileShift; ++ty)
-        for (int64_t tx = r.x0 >> kTileShift; tx <= r.x1 >> kTileShift; ++tx)
-            stamp(tx << kTileShift, ty << kTileShift, change_clock);
+    platform::stamp_filled_area(r.x0, r.y0, r.x1, r.y1);
     s.changed = true;
-}
-
-// A run on the screen (0 <= at, lo <= hi < 2^16) with its direction and colour, never 0.
-static uint64_t run_key(bool vertical, int64_t at, int64_t lo, int64_t hi, uint8_t colour) {
-    return uint64_t{1} << 63 | uint64_t{vertical} << 52 | uint64_t{colour} << 48 | static_cast<uint64_t>(at) << 32 |
-           static_cast<uint64_t>(lo) << 16 | static_cast<uint64_t>(hi);
-}
-
-// True when no tile that the run covers has been stamped after the clock
-// reached when; looked at block by block.
-static bool run_unchanged_since(bool vertical, int64_t at, int64_t lo, int64_t hi, uint64_t when) {
-    for (int64_t start = lo; start <= hi; start = (start | kBlockMask) + 1) {
-        if ((vertical ? block_stamp_of(at, start) : block_stamp_of(start, at)) <= when) continue;
-        const int64_t end = std::min(hi, start | kBlockMask);
-        const int64_t step = vertical ? kTilesAcross : 1;
-        const uint64_t* tile = vertical ? &stamp_of(at, start) : &stamp_of(start, at);
-        for (int64_t t = start >> kTileShift; t <= end >> kTileShift; ++t, tile += step) {
-            if (*tile > when) return false;
-        }
-    }
-    return true;
 }
 
 // Writes the pixels of a run on the screen as write_pixel does (kept out of
@@ -162,34 +94,18 @@ static bool run_unchanged_since(bool vertical, int64_t at, int64_t lo, int64_t h
     for (int64_t i = lo; i <= hi; ++i, pixel += step) {
         if (*pixel == current_colour) continue;
         *pixel = current_colour;
-        stamp(vertical ? at : i, vertical ? i : at, ++change_clock);
+        platform::stamp_changed_pixel(vertical ? at : i, vertical ? i : at);
         s.changed = true;
     }
 }
 
-// Draws the run with the given key (see run_key) unless it is remembered as
-// drawn and none of its tiles has been stamped since; then remembers it.
+// Draws the run with the given key unless the redraw memory finds it still
+// drawn; then remembers it.
 [[gnu::noinline]] static void draw_run_unless_unchanged(bool vertical, int64_t at, int64_t lo, int64_t hi,
                                                         uint64_t key) {
-    int slot = -1;
-    for (int i = 0; i < kDrawnLines && slot < 0; ++i) {
-        if (drawn_key[i] == key) slot = i;
-    }
-    if (slot >= 0) {
-        next_guess = (slot + 1) % kDrawnLines;
-        if (skip_redraws && run_unchanged_since(vertical, at, lo, hi, drawn_at[slot])) {
-            // Its pixels hold the colour now, as if it had just been drawn.
-            drawn_at[slot] = change_clock;
-            return;
-        }
-    }
+    if (platform::run_still_drawn(vertical, at, lo, hi, key)) return;
     write_solid_run(vertical, at, lo, hi);
-    if (slot < 0) {
-        slot = next_drawn;
-        next_drawn = (next_drawn + 1) % kDrawnLines;
-    }
-    drawn_key[slot] = key;
-    drawn_at[slot] = change_clock;
+    platform::remember_run(key);
 }
 
 // Draws a solid horizontal (at = row) or vertical (at = column) line from
@@ -199,14 +115,8 @@ static inline void draw_solid_run(bool vertical, int64_t at, int64_t from, int64
     const int64_t hi = std::min(std::max(from, to), vertical ? clip.y1 : clip.x1);
     const bool on = vertical ? at >= clip.x0 && at <= clip.x1 : at >= clip.y0 && at <= clip.y1;
     if (!on || lo > hi) return;
-    const uint64_t key = run_key(vertical, at, lo, hi, current_colour);
-    // Runs tend to be asked for again in the order they were drawn, so the
-    // slot after the last one found is looked at first; when nothing at all
-    // has changed since it was drawn, the run is skipped at once.
-    if (skip_redraws && drawn_key[next_guess] == key && drawn_at[next_guess] == change_clock) {
-        next_guess = (next_guess + 1) % kDrawnLines;
-        return;
-    }
+    const uint64_t key = platform::run_key(vertical, at, lo, hi, current_colour);
+    if (platform::run_drawn_just_now(key)) return;
     draw_run_unless_unchanged(vertical, at, lo, hi, key);
 }
 
@@ -301,30 +211,6 @@ static inline void draw_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, con
 static int64_t to_screen_x(int x) { return static_cast<int64_t>(viewport_left) + x; }
 static int64_t to_screen_y(int y) { return static_cast<int64_t>(viewport_top) + y; }
 
-// Chooses the mode of ENCONTRO_MODE: 480 rows for vga (the default), 350 for
-// ega; any other value is a mode we do not have, so 0 (initgraph fails).
-static int mode_height_from_environment() {
-    const char* mode = std::getenv("ENCONTRO_MODE");
-    if (mode == nullptr || std::strcmp(mode, "vga") == 0) return 480;
-    if (std::strcmp(mode, "ega") == 0) return 350;
-    return 0;
-}
-
-// Opens the backend that ENCONTRO_VIDEO names; nullptr for "none", for a
-// value we do not know (no such adapter), or for a display that cannot open.
-static std::unique_ptr<platform::Backend> open_backend(int width, int height) {
-    const char* video = std::getenv("ENCONTRO_VIDEO");
-    std::unique_ptr<platform::Backend> display;
-    if (video == nullptr || std::strcmp(video, "window") == 0) {
-        display = platform::make_window_backend();
-    } else if (std::strcmp(video, "headless") == 0) {
-        display = platform::make_headless_backend(std::getenv("ENCONTRO_INPUT"));
-    }
-    if (display) display->set_identity(platform::current_window_identity());
-    if (display && !display->open(width, height)) display.reset();
-    return display;
-}
-
 void initgraph(int* driver, int* mode, const char* /*path*/) {
     // Graphics started twice: the first display is closed without a snapshot.
     if (platform::Backend* old = platform::backend()) {
@@ -336,7 +222,7 @@ void initgraph(int* driver, int* mode, const char* /*path*/) {
     if (driver == nullptr || mode == nullptr) {
         last_result = grNotDetected;
     } else if (*driver == DETECT) {
-        height = mode_height_from_environment();
+        height = platform::mode_height_from_environment();
         if (height == 350) {
             chosen_driver = EGA;
             chosen_mode = EGAHI;
@@ -351,14 +237,14 @@ void initgraph(int* driver, int* mode, const char* /*path*/) {
         last_result = grInvalidMode;
     }
     if (last_result == grOk) {
-        std::unique_ptr<platform::Backend> display = open_backend(platform::kScreenWidth, height);
+        std::unique_ptr<platform::Backend> display = platform::open_display(platform::kScreenWidth, height);
         if (display) {
             platform::Screen& s = screen();
             s.width = platform::kScreenWidth;
             s.height = height;
             std::memset(s.pixels, 0, sizeof s.pixels);
             platform::forget_drawn_lines();
-            ++change_clock;
+            platform::advance_change_clock();
             s.background = 0;
             s.changed = true;
             current_colour = 15;
@@ -393,10 +279,16 @@ void closegraph() {
     if (display == nullptr) return;
     display->close();
     platform::set_backend(nullptr);
-    // The framebuffer outlives the display, so the snapshot is taken after
-    // the window has gone; a failure ends the program with status 1.
+    // The framebuffer outlives the display, so the snapshots are taken after
+    // the window has gone. Both files are tried; a failure ends the program
+    // with status 1.
+    bool written = true;
     const char* file = std::getenv("ENCONTRO_SNAPSHOT");
-    if (file != nullptr && *file != '\0') platform::snapshot_or_end(file);
+    if (file != nullptr && *file != '\0') written = platform::snapshot_or_report(file);
+    if (const char* requested = platform::requested_screen_file()) {
+        written = platform::snapshot_or_report(requested) && written;
+    }
+    if (!written) throw platform::EndProgram{1};
 }
 
 void setbkcolor(int colour) {
@@ -423,7 +315,7 @@ int getcolor() { return current_colour; }
 // 1 pixel wide, whatever thickness asks for (the program only asks for 1).
 void setlinestyle(int style, unsigned pattern, int /*thickness*/) {
     line_pattern = style == USERBIT_LINE ? (pattern & 0xFFFFu) : 0xFFFFu;
-    ++change_clock;
+    platform::advance_change_clock();
 }
 
 void line(int x1, int y1, int x2, int y2) {
@@ -488,7 +380,7 @@ void setviewport(int left, int top, int right, int bottom, int clip) {
     viewport_bottom = bottom;
     viewport_clip = clip != 0;
     update_drawing_area();
-    ++change_clock;
+    platform::advance_change_clock();
 }
 
 void clearviewport() {
@@ -496,20 +388,6 @@ void clearviewport() {
     platform::drawing_tick();
 }
 
-// With skipping off (a test hook), every stamp differs from the last, so
-// callers never skip drawing either.
-uint64_t drawing_stamp() { return skip_redraws ? change_clock : ++change_clock; }
+uint64_t drawing_stamp() { return platform::drawing_stamp(); }
 
 }  // namespace gfx
-
-void platform::forget_drawn_lines() {
-    std::fill(std::begin(gfx::drawn_key), std::end(gfx::drawn_key), uint64_t{0});
-    ++gfx::change_clock;
-}
-
-void platform::set_redraw_skipping(bool on) { gfx::skip_redraws = on; }
-
-#ifndef ENCONTRO_HAVE_SDL
-// Built without the window backend: there is no window to open.
-std::unique_ptr<platform::Backend> platform::make_window_backend() { return nullptr; }
-#endif

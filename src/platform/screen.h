@@ -40,9 +40,4 @@ void pointer_changed();
 // The title and icon set by set_window_identity (the default title and no icon before).
 const WindowIdentity& current_window_identity();
 
-// Writes the screen as an 8-bit palette PNG; on failure returns false and sets error.
-bool write_snapshot(const std::string& file, std::string& error);
-// Writes the snapshot or reports the failure on stderr and ends the program with status 1.
-void snapshot_or_end(const std::string& file);
-
 }  // namespace platform

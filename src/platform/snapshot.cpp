@@ -1,5 +1,7 @@
 // Snapshots: the screen as an 8-bit palette PNG whose pixel values are the
 // framebuffer's colour indices and whose palette is the screen palette.
+#include "platform/snapshot.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -84,11 +86,15 @@ bool write_snapshot(const std::string& file, std::string& error) {
     return ok;
 }
 
-void snapshot_or_end(const std::string& file) {
+bool snapshot_or_report(const std::string& file) {
     std::string error;
-    if (write_snapshot(file, error)) return;
+    if (write_snapshot(file, error)) return true;
     std::fprintf(stderr, "encontro: cannot write snapshot %s: %s\n", file.c_str(), error.c_str());
-    throw EndProgram{1};
+    return false;
+}
+
+void snapshot_or_end(const std::string& file) {
+    if (!snapshot_or_report(file)) throw EndProgram{1};
 }
 
 }  // namespace platform

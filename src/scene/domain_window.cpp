@@ -1,6 +1,6 @@
-// The two parameter-domain windows: the mapping from (u, v) to a pixel of a
-// window's box, points plotted with the frame, zero lines and caption drawn
-// when the box differs from the one framed last, and cell-centre marks.
+// The two parameter-domain windows: points plotted with the frame, zero lines
+// and caption drawn when the box differs from the one framed last, and
+// cell-centre marks.
 //
 // Module state: the box framed last, the number of captions drawn (at most
 // two in a run) and the last two frames drawn (zero lines, colour, stamp).
@@ -8,10 +8,10 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
-#include "driver/numbers.h"
-#include "driver/settings.h"
+#include "base/numbers.h"
+#include "config/settings.h"
+#include "geometry/domain_map.h"
 #include "platform/graphics.h"
 
 namespace {
@@ -21,16 +21,6 @@ constexpr int16_t kCaptionRise = 10;  // the caption's top row lies this far abo
 
 DomainBox last_frame_box = {0, 0, 0, 0};
 int16_t captions_drawn = 0;
-
-// n / d, or NaN when d is zero.
-// NOTE: a range with min == max leaves nothing to divide by. IEEE division
-// would give an infinity or NaN there; we give NaN outright, so the result
-// does not rest on division by zero. In the mapping truncate_to_int turns it
-// into -32768, a position off every screen, so such a point is not seen.
-long double quotient(long double n, long double d) {
-    if (d == 0) return std::numeric_limits<long double>::quiet_NaN();
-    return n / d;
-}
 
 long double box_width(const DomainBox& box) { return wrap16(box.c - box.a); }
 long double box_height(const DomainBox& box) { return wrap16(box.d - box.b); }
@@ -70,8 +60,8 @@ struct ZeroLines {
 ZeroLines find_zero_lines(const DomainBox& box, const DomainRange& range) {
     const long double width = box_width(box);
     const long double height = box_height(box);
-    const long double row = quotient(height * range.vmax, static_cast<long double>(range.vmax) - range.vmin);
-    const long double column = quotient(width * range.umin, static_cast<long double>(range.umin) - range.umax);
+    const long double row = quotient_or_nan(height * range.vmax, static_cast<long double>(range.vmax) - range.vmin);
+    const long double column = quotient_or_nan(width * range.umin, static_cast<long double>(range.umin) - range.umax);
     ZeroLines lines{std::isfinite(row), std::isfinite(column), 0, 0};
     if (lines.has_row) lines.row = wrap16(box.b + truncate_to_int(row));
     if (lines.has_column) lines.column = wrap16(box.a + truncate_to_int(column));
@@ -119,23 +109,6 @@ void draw_frame(const DomainBox& box, const DomainRange& range, int16_t colour) 
 }
 
 }  // namespace
-
-DomainBox domain_box_f() { return {settings.a_domf, settings.b_domf, settings.c_domf, settings.d_domf}; }
-DomainBox domain_box_g() { return {settings.a_domg, settings.b_domg, settings.c_domg, settings.d_domg}; }
-DomainRange domain_range_f() { return {settings.uminf, settings.umaxf, settings.vminf, settings.vmaxf}; }
-DomainRange domain_range_g() { return {settings.uming, settings.umaxg, settings.vming, settings.vmaxg}; }
-
-PixelPoint domain_to_pixel(double u, double v, const DomainBox& box, const DomainRange& range) {
-    const long double width = box_width(box);
-    const long double height = box_height(box);
-    const long double x =
-        box.a + quotient(static_cast<long double>(u) - range.umin, static_cast<long double>(range.umax) - range.umin) *
-                    width;
-    const long double y =
-        box.b + quotient((static_cast<long double>(range.vmax) - v) * height,
-                         static_cast<long double>(range.vmax) - range.vmin);
-    return {truncate_to_int(x), truncate_to_int(y)};
-}
 
 void plot_in_domain_window(double u, double v, const DomainBox& box, int16_t point_colour,
                            int16_t frame_colour, const DomainRange& range, char* caption) {

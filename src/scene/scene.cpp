@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "driver/numbers.h"
-#include "driver/settings.h"
+#include "base/numbers.h"
+#include "config/settings.h"
 #include "geometry/surfaces.h"
 #include "platform/graphics.h"
 #include "scene/axes.h"

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "driver/settings.h"
+#include "config/settings.h"
 #include "geometry/view.h"
 #include "platform/graphics.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "config/config_reader.h"
-#include "driver/settings.h"
+#include "config/settings.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "driver/settings.h"
+#include "config/settings.h"
 #include "support/run_program.h"
 
 namespace {

@@ -13,14 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "config/text_ops.h"
+#include "base/text_ops.h"
 #include "scene/domain_window.h"
 
+#include "config/settings.h"
 #include "datafiles/intersection_points.h"
-#include "driver/settings.h"
+#include "datafiles/point_check.h"
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
 #include "platform/graphics.h"
+#include "scene/plot.h"
 #include "support/run_program.h"
 
 namespace {

@@ -13,10 +13,10 @@
 
 #include "datafiles/intersection_points.h"
 #include "datafiles/subdivision.h"
-#include "driver/settings.h"
+#include "config/settings.h"
 #include "geometry/surfaces.h"
 #include "platform/graphics.h"
-#include "platform/graphics_internal.h"
+#include "platform/redraw_memory.h"
 #include "platform/screen.h"
 #include "scene/domain_window.h"
 #include "scene/scene.h"
@@ -179,11 +179,11 @@ TEST_P(RedrawIdentity, SkippingUnchangedRedrawsGivesTheSameScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RedrawIdentity, ::testing::ValuesIn(kLayouts),
-                         [](const ::testing::TestParamInfo<Layout>& info) {
-                             std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<Layout>& case_info) {
+                             std::string name = case_info.param.name;
                              for (char& c : name)
                                  if (c == ' ' || c == ',') c = '_';
-                             return name + "_" + std::to_string(info.index);
+                             return name + "_" + std::to_string(case_info.index);
                          });
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "driver/settings.h"
+#include "config/settings.h"
 #include "geometry/view.h"
 
 namespace {

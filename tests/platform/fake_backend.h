@@ -36,7 +36,6 @@ public:
     }
     bool live() const override { return is_live; }
     uint32_t milliseconds() override { return now += ms_per_clock_read; }
-    void sleep(unsigned ms) override { now += ms; }
     int mouse_buttons() const override { return buttons; }
     void close() override { closed = true; }
 };

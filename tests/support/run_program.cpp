@@ -56,8 +56,10 @@ RunResult run_encontro(const RunOptions& options) {
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return result;
 
     std::map<std::string, std::string> env = options.env;
-    if (!env.count("ENCONTRO_VIDEO")) env["ENCONTRO_VIDEO"] = "headless";
-    if (const char* display = getenv("DISPLAY")) env.emplace("DISPLAY", display);
+    if (!options.no_display_choice) {
+        if (!env.count("ENCONTRO_VIDEO")) env["ENCONTRO_VIDEO"] = "headless";
+        if (const char* display = getenv("DISPLAY")) env.emplace("DISPLAY", display);
+    }
     const std::vector<std::string> env_strings = program_environment(env);
 
     pid_t pid = fork();
@@ -65,8 +67,9 @@ RunResult run_encontro(const RunOptions& options) {
         dup2(out_pipe[1], 1);
         dup2(err_pipe[1], 2);
         close(out_pipe[0]); close(out_pipe[1]); close(err_pipe[0]); close(err_pipe[1]);
-        int null = open("/dev/null", O_RDONLY);
-        if (null >= 0) dup2(null, 0);
+        const char* input = options.stdin_file.empty() ? "/dev/null" : options.stdin_file.c_str();
+        int in = open(input, O_RDONLY);
+        if (in >= 0) dup2(in, 0);
         exec_encontro(options, env_strings);
     }
     close(out_pipe[1]);

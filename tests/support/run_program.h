@@ -20,6 +20,9 @@ struct RunOptions {
     std::string cwd;                             // working directory ("" = current)
     std::map<std::string, std::string> env;      // added to a clean environment
     int timeout_seconds = 120;
+    std::string stdin_file;                      // standard input ("" = /dev/null)
+    // Neither ENCONTRO_VIDEO nor DISPLAY reach the program: it chooses its display alone.
+    bool no_display_choice = false;
 };
 
 // Runs the encontro binary with ENCONTRO_VIDEO=headless unless env says otherwise.

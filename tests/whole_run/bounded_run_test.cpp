@@ -169,6 +169,6 @@ TEST(BoundedRunBaseline, HiddenSurfacesLeaveTheScreenBlank) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRun, BoundedRun, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BoundedCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<BoundedCase>& case_info) { return case_info.param.name; });
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/settings.h"
+#include "config/settings.h"
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
 #include "platform/graphics.h"

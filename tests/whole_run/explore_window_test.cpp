@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "mouse/explore.h"
+#include "explore/explore.h"
 #include "support/run_program.h"
 #include "support/xvfb.h"
 

@@ -190,7 +190,7 @@ TEST_P(HostileFiles, EndsAndDrawsWhatTheValidLinesMean) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRun, HostileFiles, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<HostileCase>& case_info) { return case_info.param.name; });
 
 // The valid points of the table really are drawn: a picture with a point
 // differs from the picture without it (so the comparisons above can fail).
@@ -249,7 +249,7 @@ TEST_P(HostileScripts, EndAsTheyShould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRun, HostileScripts, ::testing::ValuesIn(kScripts),
-                         [](const ::testing::TestParamInfo<ScriptCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ScriptCase>& case_info) { return case_info.param.name; });
 
 // A script of nothing but comments runs the exploration loop, which leaves at
 // once: the picture is the one of a run without a mouse.

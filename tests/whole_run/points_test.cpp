@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
+#include "config/settings.h"
 #include "datafiles/intersection_points.h"
-#include "driver/numbers.h"
-#include "driver/settings.h"
+#include "datafiles/point_check.h"
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
 #include "support/run_program.h"

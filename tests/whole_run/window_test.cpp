@@ -12,7 +12,7 @@
 #include <optional>
 #include <thread>
 
-#include "mouse/explore.h"
+#include "explore/explore.h"
 
 #include "support/run_program.h"
 #include "support/xvfb.h"
@@ -522,8 +522,8 @@ TEST_P(DesktopWindowRun, ResizeBelowTheMinimumIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopWindowRun, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Openbox" : "NoWindowManager";
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "Openbox" : "NoWindowManager";
                          });
 
 // Destroying the window from outside the program counts as closing it.

@@ -1,0 +1,32 @@
+// The maps between a parameter domain and the pixels of its window on the
+// screen: (u, v) to a pixel, and a pixel back to (u, v).
+#pragma once
+#include <cstdint>
+
+struct DomainBox {
+    int16_t a;  // left x
+    int16_t b;  // top y
+    int16_t c;  // right x
+    int16_t d;  // bottom y
+};
+
+struct DomainRange {
+    double umin, umax, vmin, vmax;
+};
+
+struct PixelPoint {
+    int16_t px;
+    int16_t py;
+};
+
+DomainBox domain_box_f();      // F's box from the settings
+DomainBox domain_box_g();
+DomainRange domain_range_f();  // F's range from the settings
+DomainRange domain_range_g();
+
+// The pixel of (u, v) in a window; -32768 on an axis whose range is empty.
+PixelPoint domain_to_pixel(double u, double v, const DomainBox& box, const DomainRange& range);
+// (u, v) of a pixel of a window: the inverse of domain_to_pixel, without rounding.
+void pixel_to_domain(int16_t x, int16_t y, const DomainBox& box, const DomainRange& range, double& u, double& v);
+// n / d, or NaN when d is zero (an empty range has no pixel).
+long double quotient_or_nan(long double n, long double d);
