@@ -14,6 +14,7 @@
 #include "datafiles/point_check.h"
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
+#include "platform/input_file.h"
 #include "scene/domain_window.h"
 #include "scene/plot.h"
 
@@ -116,6 +117,8 @@ PointFileSummary plot_intersection_points(FILE* file, const char* file_name) {
             plot_remaining_lines(reader, lines);
         }
         std::fclose(file);
+        // NOTE: the points read before a read error are drawn; then it ends the run.
+        if (reader.error != 0) platform::end_on_read_error(file_name, reader.error);
         return {header, lines_counted(lines)};
     }
     std::fclose(file);
@@ -128,5 +131,6 @@ PointFileSummary plot_intersection_points(FILE* file, const char* file_name) {
     start_line_reader(reader, again);
     plot_remaining_lines(reader, lines);
     std::fclose(again);
+    if (reader.error != 0) platform::end_on_read_error(file_name, reader.error);
     return {false, lines_counted(lines)};
 }

@@ -29,4 +29,5 @@ struct PointFileSummary {
 // Hands every checked point to observer from now on; nullptr for none.
 void set_point_observer(PointObserver observer);
 // Reads the open data file to its end, draws the points that pass, closes the file.
+// A read error ends the program (status 74) after the points read before it are drawn.
 PointFileSummary plot_intersection_points(FILE* file, const char* file_name);

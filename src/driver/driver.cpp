@@ -23,6 +23,7 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/graphics.h"
+#include "platform/input_file.h"
 #include "scene/scene.h"
 #include "scene/window_identity.h"
 
@@ -109,7 +110,7 @@ int run_program(int argc, char** argv) {
     if (std::strlen(data_argument) >= static_cast<size_t>(kFileNameSize)) return kExitNoDataFile;
     char data_file_name[kFileNameSize];
     std::strcpy(data_file_name, data_argument);
-    FILE* data_file = std::fopen(data_file_name, "rb");
+    FILE* data_file = platform::open_data_file(data_file_name);
     if (data_file == nullptr) return kExitNoDataFile;
 
     std::string path = program_path;

@@ -84,7 +84,8 @@ struct EndProgram {
     int status;
 };
 
-// The status of a run whose display went away under its window (EX_IOERR).
+// The status of a run whose display went away under its window (EX_IOERR,
+// shared with a file that cannot be read: both are a failed channel).
 constexpr int kExitDisplayLost = 74;
 
 }  // namespace platform

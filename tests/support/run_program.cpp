@@ -4,6 +4,7 @@
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,13 @@ std::vector<std::string> program_environment(std::map<std::string, std::string> 
 
 void exec_encontro(const RunOptions& options, const std::vector<std::string>& env) {
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    if (options.file_size_limit >= 0) {
+        // A write beyond the limit then fails with EFBIG, as a full disk's fails with ENOSPC.
+        const rlim_t limit = static_cast<rlim_t>(options.file_size_limit);
+        const rlimit file_size = {limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
+        signal(SIGXFSZ, SIG_IGN);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(options.argv0.c_str()));
     for (auto& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
