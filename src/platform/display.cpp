@@ -31,6 +31,7 @@ std::unique_ptr<Backend> open_display(int width, int height) {
     } else if (std::strcmp(video, "headless") == 0) {
         display = make_headless_backend(std::getenv("ENCONTRO_INPUT"));
     }
+    if (display) display->set_identity(current_window_identity());
     if (display && !display->open(width, height)) display.reset();
     return display;
 }
