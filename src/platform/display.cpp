@@ -36,6 +36,7 @@ std::unique_ptr<Backend> open_display(int width, int height) {
     } else if (std::strcmp(video, "headless") == 0) {
         display = make_headless_backend(std::getenv("ENCONTRO_INPUT"));
     }
+    if (display) display->set_identity(current_window_identity());
     if (display && !display->open(width, height)) display.reset();
     return display;
 }
@@ -101,7 +102,7 @@ std::unique_ptr<Backend> make_window_backend() {
     const MakeWindowBackend entry = window_module_entry();
     return std::unique_ptr<Backend>(entry != nullptr ? entry() : nullptr);
 }
-#else
+#elif !defined(ENCONTRO_HAVE_CANVAS)
 // Built without the window backend: there is no window to open.
 std::unique_ptr<Backend> make_window_backend() { return nullptr; }
 #endif
