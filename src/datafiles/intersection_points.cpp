@@ -1,74 +1,190 @@
 // The intersection point file: an optional header line, then one point a line,
 // "(x y z) (uF vF) (uG vG)". Each point that lies on both surfaces within the
 // tolerance is drawn at F(uF, vF) in the 3D view and in both domain windows.
-// Depends on the surfaces, the view, the domain windows and the text operations.
+//
+// The pipeline reads, scans and checks (in worker threads when there are
+// several); here, on the drawing thread, the chunks are applied in file order:
+// values a chunk did not supply are carried from the one before, and the
+// points that pass are drawn, so the picture is that of one sequential pass.
 #include "datafiles/intersection_points.h"
 
-#include <cmath>
+#include <algorithm>
 #include <limits>
+#include <memory>
+#include <string>
+#include <thread>
 
-#include "base/text_ops.h"
 #include "config/settings.h"
-#include "datafiles/line_reader.h"
-#include "datafiles/line_scanner.h"
-#include "datafiles/point_check.h"
-#include "geometry/surfaces.h"
-#include "geometry/view.h"
+#include "datafiles/point_pipeline.h"
+#include "datafiles/point_source.h"
+#include "datafiles/read_progress.h"
+#include "geometry/domain_map.h"
+#include "platform/graphics.h"
+#include "platform/screen.h"
+#include "platform/waiting.h"
 #include "scene/domain_window.h"
 #include "scene/plot.h"
 
 namespace {
 
-// Checks and draws the point that the record holds now.
-void check_and_plot(const IntersectionPoint& point, const DomainBox& box_f, const DomainRange& range_f,
-                    const DomainBox& box_g, const DomainRange& range_g) {
-    const double uF = point.uF, vF = point.vF, uG = point.uG, vG = point.vG;
-    const SurfacePoint f = surface_f_point(uF, vF);
-    if (!check_against_surfaces(point.x, point.y, point.z, f, uG, vG)) return;
-    if (settings.graf_x) plot_block(f.x, f.y, f.z, settings.cor_inter);
-    else plot_point(f.x, f.y, f.z, settings.cor_inter);
-    plot_in_domain_window(uF, vF, box_f, settings.cor_domf, settings.cor_moldf, range_f, settings.mens_dom_f);
-    plot_in_domain_window(uG, vG, box_g, settings.cor_domg, settings.cor_moldg, range_g, settings.mens_dom_g);
+// NOTE: more threads than this only add memory (two chunks each).
+constexpr int kMaxThreads = 64;
+
+// NOTE: before a line supplies them the fields are NaN, so a first data line
+// that does not supply all seven fails the check instead of using leftovers.
+constexpr float kUnset = std::numeric_limits<float>::quiet_NaN();
+constexpr IntersectionPoint kUnsetPoint{kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset};
+
+int threads_for(const PointStageOptions& options, const PointSource& source) {
+    int threads = options.threads;
+    if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+    // A file that fits in one chunk has nothing to share out.
+    if (source.regular() && !options.follow && source.initial_size() <= static_cast<int64_t>(options.chunk_bytes))
+        threads = 1;
+    return std::clamp(threads, 1, kMaxThreads);
 }
 
-// The main loop over the remaining pieces of the file.
-void plot_lines(LineReader& reader) {
-    // NOTE: before a line supplies them the fields are NaN, so a first data line
-    // that does not supply all seven fails the check instead of using leftovers.
-    constexpr float kUnset = std::numeric_limits<float>::quiet_NaN();
-    IntersectionPoint point{kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset};
+// One run of the stage over one file.
+struct Stage {
+    Stage(FILE* data, const char* file_name, const PointStageOptions& options)
+        : file(data, std::fclose),
+          source(::fileno(data), file_name, options.follow),
+          pipeline(source, threads_for(options, source), options.chunk_bytes),
+          progress(source.initial_size()),
+          view(gfx::getviewsettings()) {}
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    // Closed last, once the pipeline's threads have stopped reading it.
+    std::unique_ptr<FILE, int (*)(FILE*)> file;
+    PointSource source;
+    PointPipeline pipeline;
+    ReadProgress progress;
+    gfx::ViewportSettings view;  // the viewport the points are drawn in
     // Neither box nor range changes while the points are drawn.
-    const DomainBox box_f = domain_box_f();
-    const DomainBox box_g = domain_box_g();
-    const DomainRange range_f = domain_range_f();
-    const DomainRange range_g = domain_range_g();
-    for (const char* line = next_line_piece(reader); line != nullptr; line = next_line_piece(reader)) {
-        scan_point_line(line, point);
-        check_and_plot(point, box_f, range_f, box_g, range_g);
+    DomainBox box_f = domain_box_f();
+    DomainBox box_g = domain_box_g();
+    DomainRange range_f = domain_range_f();
+    DomainRange range_g = domain_range_g();
+
+    IntersectionPoint carried = kUnsetPoint;  // the values after the last piece applied
+    int64_t line_ends = 0;                    // line ends applied (since the file's start)
+    bool open_line = false;                   // the last byte applied ends no line
+    bool header = false;
+    bool started = false;                     // a chunk has been applied
+    int64_t bytes_applied = 0;
+};
+
+std::unique_ptr<Stage> followed;  // the stage kept while following
+Stage* waiting_stage = nullptr;   // the stage whose reading the idle call reports
+
+// The drawing thread's turn while it waits for the pipeline.
+void while_waiting() {
+    if (waiting_stage != nullptr) waiting_stage->progress.update(waiting_stage->bytes_applied);
+    platform::display_tick();
+}
+
+void draw_point(const Stage& stage, const PiecePoint& piece) {
+    const SurfacePoint& f = piece.f;
+    if (settings.graf_x) plot_block(f.x, f.y, f.z, settings.cor_inter);
+    else plot_point(f.x, f.y, f.z, settings.cor_inter);
+    const double uF = piece.point.uF, vF = piece.point.vF, uG = piece.point.uG, vG = piece.point.vG;
+    plot_in_domain_window(uF, vF, stage.box_f, settings.cor_domf, settings.cor_moldf, stage.range_f,
+                          settings.mens_dom_f);
+    plot_in_domain_window(uG, vG, stage.box_g, settings.cor_domg, settings.cor_moldg, stage.range_g,
+                          settings.mens_dom_g);
+}
+
+// Applies one chunk, in the order of its pieces.
+void apply_chunk(Stage& stage, PointChunk& chunk) {
+    if (chunk.starts_file) {
+        // The file's start (again, when it shrank): lines and carried values start over.
+        if (!stage.started) stage.header = chunk.header;
+        stage.carried = kUnsetPoint;
+        stage.line_ends = 0;
+    }
+    stage.started = true;
+    for (PiecePoint& piece : chunk.pieces) {
+        if (piece.known < 7) complete_piece_point(piece, stage.carried);
+        stage.carried = piece.point;
+        if (piece.passed) draw_point(stage, piece);
+    }
+    stage.line_ends += chunk.line_ends;
+    if (chunk.size > 0) stage.open_line = chunk.bytes[chunk.size - 1] != '\n';
+    stage.bytes_applied += static_cast<int64_t>(chunk.size);
+}
+
+// Applies chunks as the pipeline hands them out, until it has none (see Wait).
+void apply_chunks(Stage& stage, PointPipeline::Wait wait) {
+    while (PointChunk* chunk = stage.pipeline.next_chunk(wait, while_waiting)) {
+        apply_chunk(stage, *chunk);
+        stage.pipeline.release(chunk);
+        stage.progress.update(stage.bytes_applied);
+        platform::display_tick();
     }
 }
+
+PointFileSummary summary_of(const Stage& stage) {
+    return {stage.header, stage.line_ends + (stage.open_line ? 1 : 0)};
+}
+
+// Draws in the stage's viewport and gives the one in force back after.
+class StageViewport {
+public:
+    explicit StageViewport(const Stage& stage) : saved_(gfx::getviewsettings()), colour_(gfx::getcolor()) {
+        const gfx::ViewportSettings& v = stage.view;
+        gfx::setviewport(v.left, v.top, v.right, v.bottom, v.clip);
+    }
+    ~StageViewport() {
+        gfx::setviewport(saved_.left, saved_.top, saved_.right, saved_.bottom, saved_.clip);
+        gfx::setcolor(colour_);
+    }
+    StageViewport(const StageViewport&) = delete;
+    StageViewport& operator=(const StageViewport&) = delete;
+
+private:
+    gfx::ViewportSettings saved_;
+    int colour_;
+};
 
 }  // namespace
 
-void plot_intersection_points(FILE* file, const char* file_name) {
-    // The reader lives only while the stage runs (64 KiB of stack).
-    LineReader reader;
-    start_line_reader(reader, file);
-    const char* first = next_line_piece(reader);
-    // An empty file: the main loop would end at once.
-    const bool header = first != nullptr && compare_prefix_nocase(first, "(ponto inter", 12) == -1;
-    if (first == nullptr || header) {
-        if (header) plot_lines(reader);
-        std::fclose(file);
-        return;
+PointFileSummary plot_intersection_points(FILE* file, const char* file_name, const PointStageOptions& options) {
+    auto stage = std::make_unique<Stage>(file, file_name, options);
+    waiting_stage = stage.get();
+    struct Forget {
+        ~Forget() { waiting_stage = nullptr; }
+    } forget;
+    apply_chunks(*stage, options.follow ? PointPipeline::Wait::until_caught_up : PointPipeline::Wait::until_end);
+    stage->progress.end();
+    const PointFileSummary summary = summary_of(*stage);
+    if (options.follow && !stage->pipeline.ended()) followed = std::move(stage);
+    return summary;
+}
+
+void follow_intersection_points() {
+    if (!followed) return;
+    // NOTE: headless there is no time between the input script's steps; a
+    // short wait for new points makes each step give the file time to grow.
+    PointPipeline::Wait wait = platform::display_is_live() ? PointPipeline::Wait::none : PointPipeline::Wait::briefly;
+    PointChunk* chunk = followed->pipeline.next_chunk(wait, nullptr);
+    if (chunk == nullptr) return;
+    // The hook runs inside the exploration loop, which may have left the
+    // viewport on a panel.
+    StageViewport in_stage_viewport(*followed);
+    for (; chunk != nullptr; chunk = followed->pipeline.next_chunk(PointPipeline::Wait::none, nullptr)) {
+        apply_chunk(*followed, *chunk);
+        followed->pipeline.release(chunk);
     }
-    std::fclose(file);
-    // The first line is data: read the file again from its start, by name.
-    // NOTE: when it cannot be opened again, nothing more is drawn; the first
-    // file has been closed and nothing else is open, so nothing is closed twice.
-    FILE* again = std::fopen(file_name, "rb");
-    if (again == nullptr) return;
-    start_line_reader(reader, again);
-    plot_lines(reader);
-    std::fclose(again);
+}
+
+PointFileSummary end_following() {
+    if (!followed) return {false, 0};
+    std::unique_ptr<Stage> stage = std::move(followed);
+    stage->pipeline.finish();
+    {
+        StageViewport in_stage_viewport(*stage);
+        apply_chunks(*stage, PointPipeline::Wait::until_end);
+    }
+    return summary_of(*stage);
 }

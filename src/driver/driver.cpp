@@ -19,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/graphics.h"
+#include "platform/waiting.h"
 #include "scene/scene.h"
 
 namespace {
@@ -66,11 +67,15 @@ int run_program(int argc, char** argv) {
         return kExitNoGraphics;
     }
     if (settings.x_subdiv != 0) read_subdivision_file(settings.subdiv_file);
-    plot_intersection_points(data_file, data_file_name);  // closes the file
+    PointStageOptions stage_options;
+    plot_intersection_points(data_file, data_file_name, stage_options);  // closes the file (following: at the end)
+    if (stage_options.follow) platform::set_wait_hook(follow_intersection_points);
 
     const int16_t buttons = settings.mouse != 0 ? mouse_reset() : int16_t{0};
     if (buttons != 0) explore_domains();
     else con::getch();
+    platform::set_wait_hook(nullptr);
+    end_following();
 
     graphics_closing = true;
     gfx::closegraph();

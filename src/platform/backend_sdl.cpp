@@ -174,6 +174,9 @@ public:
     // NOTE: a window always has a mouse with three buttons, as far as the
     // driver's reset is concerned; a missing mouse simply never moves.
     int mouse_buttons() const override { return 3; }
+    void set_title(const char* title) override {
+        if (window_) SDL_SetWindowTitle(window_, title);
+    }
 
     void close() override {
         // NOTE: the members are cleared before SDL_Quit, so that an exit from

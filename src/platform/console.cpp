@@ -9,6 +9,7 @@
 #include "platform/mouse_driver_internal.h"
 #include "platform/snapshot.h"
 #include "platform/screen.h"
+#include "platform/waiting.h"
 
 namespace platform {
 
@@ -86,6 +87,7 @@ int kbhit() {
     if (platform::key_waiting()) return 1;
     platform::Backend* display = backend();
     if (display == nullptr) return 0;
+    platform::run_wait_hook();
     platform::present_if_changed();
     display->pump(display->live() ? platform::kPollWaitMs : 0, platform::console_event);
     return platform::key_waiting() ? 1 : 0;
@@ -96,6 +98,7 @@ int getch() {
     while (!platform::key_waiting()) {
         platform::Backend* display = backend();
         if (display == nullptr) return 0;
+        platform::run_wait_hook();
         platform::present_if_changed();
         display->pump(display->live() ? platform::kKeyWaitMs : 0, platform::console_event);
     }
@@ -108,6 +111,7 @@ void delay(unsigned milliseconds) {
     if (display == nullptr || !display->live()) return;
     uint32_t start = display->milliseconds();
     while (!platform::window_closed()) {
+        platform::run_wait_hook();
         platform::present_if_changed();
         uint32_t elapsed = display->milliseconds() - start;
         if (elapsed >= milliseconds) break;

@@ -47,6 +47,10 @@ void set_backend(std::unique_ptr<Backend> backend) {
 void drawing_tick() {
     if (++tick_calls < kTickCallsPerClockCheck) return;
     tick_calls = 0;
+    display_tick();
+}
+
+void display_tick() {
     Backend* display = the_backend.get();
     if (display == nullptr || !display->live()) return;
     uint32_t now = display->milliseconds();
@@ -55,7 +59,7 @@ void drawing_tick() {
     present_if_changed();
     quit_while_drawing = false;
     display->pump(0, drawing_event);
-    // NOTE: closing the window while the program draws ends it at once.
+    // NOTE: closing the window while the program draws or reads ends it at once.
     if (quit_while_drawing) throw EndProgram{0};
 }
 

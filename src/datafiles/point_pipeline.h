@@ -1,0 +1,132 @@
+// The point pipeline: the data file's bytes cut into chunks at piece
+// boundaries (the pieces of a 200-byte fgets), each chunk's pieces scanned and
+// checked, possibly by several threads at once, and the chunks handed to the
+// drawing thread one by one in file order.
+//
+// Hand-over: a fixed pool of chunks circulates. A worker takes a free chunk,
+// fills it under the reading lock (the only place bytes are read, so chunks get
+// consecutive sequence numbers in file order), scans and checks it without any
+// lock, and puts it into the slot of its sequence number. The drawing thread
+// takes only the chunk whose number is the next one it expects, and gives it
+// back to the pool once applied. A chunk is never skipped (the next number is
+// waited for), never applied twice (its slot is emptied when taken), and a
+// slot is never reused while occupied: the chunks in flight are at most the
+// pool's size and have consecutive numbers.
+#pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "datafiles/line_scanner.h"
+#include "datafiles/point_source.h"
+#include "geometry/surfaces.h"
+
+// One piece of a line, as the scan and check left it.
+struct PiecePoint {
+    uint32_t offset;  // the piece's bytes in its chunk
+    uint32_t length;
+    uint32_t line;    // line ends in the chunk before the piece
+    int8_t fields;    // numbers the piece supplied, 0 to 7
+    // Fields whose values the chunk itself supplies (a prefix of the seven):
+    // when all 7, point holds every value and f and passed are set; fewer,
+    // the other values are carried from earlier chunks, and the drawing
+    // thread completes the point (complete_piece_point).
+    int8_t known;
+    bool passed;
+    IntersectionPoint point;  // the values after this piece
+    SurfacePoint f;           // F(uF, vF)
+};
+
+struct PointChunk {
+    std::vector<char> bytes;  // one byte more than the bytes it can hold
+    size_t size = 0;
+    uint64_t sequence = 0;
+    // Its first byte is the file's first (at the start, or after the file shrank):
+    // the first piece may be the header; lines and carried values start again.
+    bool starts_file = false;
+    bool header = false;      // the first piece was the header (it has no PiecePoint)
+    uint32_t line_ends = 0;   // '\n' bytes in the chunk
+    std::vector<PiecePoint> pieces;
+};
+
+// Scans and checks the pieces of a chunk (any thread).
+void scan_and_check_chunk(PointChunk& chunk);
+// Fills in the fields the chunk did not supply from carried, then checks.
+void complete_piece_point(PiecePoint& piece, const IntersectionPoint& carried);
+
+// Where to cut bytes [0, size), which begin at a piece boundary: the last
+// piece boundary within limit bytes and max_line_ends line ends, or, when none
+// lies within them, the end of the first piece. 0 when no piece is complete
+// yet (at_end: no more bytes come, so the last bytes make a piece).
+size_t chunk_cut(const char* data, size_t size, size_t limit, size_t max_line_ends, bool at_end);
+
+class PointPipeline {
+public:
+    // Bytes a chunk holds at most by default, and line ends.
+    static constexpr size_t kChunkBytes = 64 * 1024;
+    static constexpr size_t kChunkLineEnds = 2048;
+
+    // threads 1: everything happens on the calling thread, inside next_chunk.
+    // chunk_bytes: the limit of chunk_cut (tests place chunk boundaries with it).
+    PointPipeline(PointSource& source, int threads, size_t chunk_bytes = kChunkBytes);
+    // Stops the workers and waits for them.
+    ~PointPipeline();
+    PointPipeline(const PointPipeline&) = delete;
+    PointPipeline& operator=(const PointPipeline&) = delete;
+
+    enum class Wait {
+        none,            // only what is ready now
+        briefly,         // what comes within one idle step
+        until_caught_up, // until a chunk, the end, or the first time a followed file's end is reached
+        until_end,       // until a chunk or the end
+    };
+    // The next chunk in file order, or nullptr (see Wait). While waiting, idle
+    // is called at least every PointSource::kIdleStepMs. Drawing thread only.
+    PointChunk* next_chunk(Wait wait, void (*idle)());
+    // Gives an applied chunk back.
+    void release(PointChunk* chunk);
+    // Every chunk has been handed out and no more come.
+    bool ended();
+    // Reads a followed file to its present end, then ends.
+    void finish();
+
+private:
+    // Under read_mutex_: fills chunk with the next bytes up to a cut; false
+    // when there is none now (waiting), or no more (the end, a stop).
+    bool fill(PointChunk& chunk, bool may_wait, void (*idle)());
+    void note_end(bool final);
+    void work();
+    PointChunk* take_free();
+    bool caught_up_locked() const;
+
+    PointSource& source_;
+    const int threads_;
+    const size_t limit_;
+    const size_t capacity_;
+    std::vector<std::unique_ptr<PointChunk>> pool_;
+
+    // Reading: only under read_mutex_.
+    std::mutex read_mutex_;
+    std::vector<char> carry_;  // bytes read after the last cut
+    size_t carry_size_ = 0;
+    bool at_end_ = false;
+    bool next_starts_file_ = true;
+    uint64_t next_sequence_ = 0;
+
+    // Hand-over: only under mutex_.
+    std::mutex mutex_;
+    std::condition_variable free_changed_;
+    std::condition_variable ready_changed_;
+    std::vector<PointChunk*> free_;
+    std::vector<PointChunk*> ready_;  // chunk of sequence s in slot s % pool size
+    uint64_t handed_ = 0;             // sequence of the next chunk for the drawing thread
+    uint64_t end_sequence_ = UINT64_MAX;        // chunks there are, once the data has ended
+    uint64_t first_end_sequence_ = UINT64_MAX;  // chunks read when a followed file's end was first reached
+    bool stopping_ = false;
+
+    std::vector<std::thread> workers_;
+};
