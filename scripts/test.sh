@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Encontro and runs every test: first the
 # normal build, then the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer (undefined behaviour is fatal).
+# UndefinedBehaviorSanitizer (undefined behaviour is fatal), then the point
+# pipeline's tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -13,4 +14,9 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 (cd build-sanitize && ctest --output-on-failure -j "$jobs")
-echo "All tests passed (normal and sanitizer builds)."
+# The point pipeline's threads under ThreadSanitizer: its own tests and the
+# whole runs that read through it.
+bash scripts/build.sh build-tsan -DENCONTRO_TSAN=ON -DENCONTRO_BENCH=OFF
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" \
+   -R 'ChunkCut|PointPipeline|PointStage|PointFile|PipedData|StreamWindow|Follow')
+echo "All tests passed (normal, sanitizer and thread sanitizer builds)."

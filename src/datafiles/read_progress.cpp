@@ -9,38 +9,41 @@
 
 namespace {
 
-constexpr auto kQuietTime = std::chrono::seconds(1);  // shorter reads show nothing
+constexpr std::chrono::milliseconds kQuietTime{1000};  // shorter reads show nothing
 constexpr const char* kTitle = "encontro";
 
 }  // namespace
 
-ReadProgress::ReadProgress(int64_t total)
-    : total_(total), start_(std::chrono::steady_clock::now()), terminal_(::isatty(STDERR_FILENO) == 1) {}
+ReadProgress::ReadProgress(int64_t total) : ReadProgress(total, kQuietTime, stderr, ::isatty(STDERR_FILENO) == 1) {}
+
+ReadProgress::ReadProgress(int64_t total, std::chrono::milliseconds quiet, std::FILE* line, bool terminal)
+    : total_(total), quiet_(quiet), line_(line), terminal_(terminal), start_(std::chrono::steady_clock::now()) {}
 
 ReadProgress::~ReadProgress() { end(); }
 
 void ReadProgress::update(int64_t done) {
-    if (total_ <= 0) return;
+    if (total_ <= 0 || ended_) return;
     const int share = static_cast<int>(done >= total_ ? 100 : done * 100 / total_);
     if (share == shown_) return;
-    if (shown_ < 0 && std::chrono::steady_clock::now() - start_ < kQuietTime) return;
+    if (shown_ < 0 && std::chrono::steady_clock::now() - start_ < quiet_) return;
     shown_ = share;
     char title[48];
     std::snprintf(title, sizeof title, "%s \u2014 %d %%", kTitle, share);
     platform::set_window_title(title);
     if (terminal_) {
-        std::fprintf(stderr, "\r%s: reading the data file, %3d %%", kTitle, share);
-        std::fflush(stderr);
+        std::fprintf(line_, "\r%s: reading the data file, %3d %%", kTitle, share);
+        std::fflush(line_);
     }
 }
 
 void ReadProgress::end() {
+    ended_ = true;
     if (shown_ < 0) return;
     shown_ = -1;
     platform::set_window_title(kTitle);
     if (terminal_) {
         // Back to the line's start, the line erased.
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
+        std::fputs("\r\033[K", line_);
+        std::fflush(line_);
     }
 }

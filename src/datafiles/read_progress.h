@@ -5,22 +5,30 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 
 class ReadProgress {
 public:
     // total: the bytes to read; 0 when unknown.
     explicit ReadProgress(int64_t total);
+    // The same with the quiet time and the line's stream (and whether it is a
+    // terminal) given, for tests.
+    ReadProgress(int64_t total, std::chrono::milliseconds quiet, std::FILE* line, bool terminal);
     ~ReadProgress();  // takes the indicator away
     ReadProgress(const ReadProgress&) = delete;
     ReadProgress& operator=(const ReadProgress&) = delete;
     // done bytes of total have been read; cheap between changes of the share.
     void update(int64_t done);
-    // Takes the indicator away (the title back to "encontro", the line erased).
+    // Takes the indicator away (the title back to "encontro", the line erased);
+    // nothing is shown after.
     void end();
 
 private:
     int64_t total_;
+    std::chrono::milliseconds quiet_;
+    std::FILE* line_;
+    bool terminal_;
     std::chrono::steady_clock::time_point start_;
     int shown_ = -1;  // the share shown, -1 while nothing is
-    bool terminal_;
+    bool ended_ = false;
 };

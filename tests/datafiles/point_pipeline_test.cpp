@@ -371,4 +371,47 @@ TEST_F(PointStage, DrawsTheSamePictureForEveryThreadCount) {
     EXPECT_GT(test_support::count_colour(static_cast<unsigned>(settings.cor_inter)), 50);
 }
 
+// Following on the screen: the points appended after the first end are drawn
+// as they come, a half line once its end has come, and the final picture is
+// that of a run on the finished file.
+TEST_F(PointStage, AFollowedFileEndsWithThePictureOfTheFinishedFile) {
+    testing_support::TempDir dir;
+    const std::string data = tricky_file(true, true);
+    const std::string finished = dir.write("finished.txt", data);
+    open_graphics();
+    reset_domain_windows();
+    const PointFileSummary expected_summary = plot_intersection_points(std::fopen(finished.c_str(), "rb"), "f");
+    const std::vector<unsigned> expected = test_support::screen_pixels();
+    const size_t first_part = data.size() / 3;
+    const size_t half_line = data.find('\n', 2 * data.size() / 3) + 20;
+    for (const int threads : {1, 4}) {
+        open_graphics();
+        reset_domain_windows();
+        const std::string path = dir.write("growing.txt", data.substr(0, first_part));
+        PointStageOptions options;
+        options.threads = threads;
+        options.follow = true;
+        plot_intersection_points(std::fopen(path.c_str(), "rb"), "growing.txt", options);
+        const std::vector<unsigned> at_first_end = test_support::screen_pixels();
+        EXPECT_FALSE(at_first_end == expected);
+        FILE* out = std::fopen(path.c_str(), "ab");
+        std::fwrite(data.data() + first_part, 1, half_line - first_part, out);
+        std::fflush(out);
+        std::vector<unsigned> screen = at_first_end;
+        for (int tries = 0; tries < 300 && screen == at_first_end; ++tries) {
+            follow_intersection_points();
+            screen = test_support::screen_pixels();
+        }
+        EXPECT_FALSE(screen == at_first_end) << "appended points were not drawn";
+        std::fwrite(data.data() + half_line, 1, data.size() - half_line, out);
+        std::fclose(out);
+        for (int tries = 0; tries < 20; ++tries) follow_intersection_points();
+        const PointFileSummary summary = end_following();
+        EXPECT_TRUE(test_support::screen_pixels() == expected) << threads;
+        EXPECT_EQ(summary.lines, expected_summary.lines);
+        EXPECT_TRUE(summary.header);
+        EXPECT_EQ(end_following().lines, 0);  // no longer following
+    }
+}
+
 }  // namespace
