@@ -31,13 +31,18 @@ inline size_t piece_length(const char* data, size_t size) {
 }  // namespace
 
 size_t chunk_cut(const char* data, size_t size, size_t limit, size_t max_line_ends, bool at_end) {
-    const size_t window = std::min(size, limit);
-    // Too many lines for the chunk's pieces: cut after the last one allowed.
-    if (max_line_ends > 0 && static_cast<size_t>(std::count(data, data + window, '\n')) > max_line_ends) {
+    size_t window = std::min(size, limit);
+    // Too many lines for the chunk's pieces: the window ends after the last one allowed.
+    // NOTE: memchr from line end to line end is several times faster here than a count of the bytes.
+    if (max_line_ends > 0) {
         const char* p = data;
-        for (size_t n = 0; n < max_line_ends; ++n)
-            p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(data + window - p))) + 1;
-        return static_cast<size_t>(p - data);
+        const char* const end = data + window;
+        for (size_t n = 0; p < end; ++n) {
+            const void* line_end = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            if (line_end == nullptr) break;
+            p = static_cast<const char*>(line_end) + 1;
+            if (n + 1 == max_line_ends && p < end) return static_cast<size_t>(p - data);
+        }
     }
     if (at_end && size <= limit) return size;
     // Piece boundaries: after each line end, and every 199 bytes of a line
