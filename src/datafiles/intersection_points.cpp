@@ -99,16 +99,23 @@ void draw_point(const Stage& stage, const PiecePoint& piece) {
 void apply_chunk(Stage& stage, PointChunk& chunk) {
     if (chunk.starts_file) {
         // The file's start (again, when it shrank): lines and carried values start over.
-        if (!stage.started) stage.header = chunk.header;
         stage.carried = kUnsetPoint;
         stage.line_ends = 0;
     }
+    const bool first_chunk = !stage.started;
     stage.started = true;
-    for (PiecePoint& piece : chunk.pieces) {
+    // NOTE: the values a chunk's leading pieces lack are those carried into
+    // the chunk: no piece before them in the chunk supplied them.
+    auto apply_piece = [&stage](PiecePoint& piece) {
         if (piece.known < 7) complete_piece_point(piece, stage.carried);
-        stage.carried = piece.point;
         if (piece.passed) draw_point(stage, piece);
-    }
+    };
+    for (PiecePoint& piece : chunk.pieces) apply_piece(piece);
+    if (!chunk.pieces.empty()) stage.carried = chunk.pieces.back().point;
+    // One thread, or a chunk of very many short lines: what is left is scanned here.
+    IntersectionPoint last;
+    if (chunk.scanned < chunk.size && scan_pieces(chunk, SIZE_MAX, apply_piece, &last)) stage.carried = last;
+    if (first_chunk) stage.header = chunk.header;  // known once the first piece has been scanned
     stage.line_ends += chunk.line_ends;
     if (chunk.size > 0) stage.open_line = chunk.bytes[chunk.size - 1] != '\n';
     stage.bytes_applied += static_cast<int64_t>(chunk.size);

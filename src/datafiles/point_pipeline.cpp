@@ -7,43 +7,10 @@
 #include <chrono>
 #include <cstring>
 
-#include "base/text_ops.h"
-#include "datafiles/line_reader.h"
-#include "datafiles/point_check.h"
 
-namespace {
 
-// F and the check for a point whose seven values are all set.
-inline void check_piece(PiecePoint& piece) {
-    const IntersectionPoint& p = piece.point;
-    const double uF = p.uF, vF = p.vF, uG = p.uG, vG = p.vG;
-    piece.f = surface_f_point(uF, vF);
-    piece.passed = check_against_surfaces(p.x, p.y, p.z, piece.f, uG, vG) != 0;
-}
-
-// The length of the piece starting at data[0] of size bytes (at least 1).
-inline size_t piece_length(const char* data, size_t size) {
-    const size_t window = std::min(size, kLinePieceMax);
-    const void* line_end = std::memchr(data, '\n', window);
-    return line_end != nullptr ? static_cast<size_t>(static_cast<const char*>(line_end) - data) + 1 : window;
-}
-
-}  // namespace
-
-size_t chunk_cut(const char* data, size_t size, size_t limit, size_t max_line_ends, bool at_end) {
-    size_t window = std::min(size, limit);
-    // Too many lines for the chunk's pieces: the window ends after the last one allowed.
-    // NOTE: memchr from line end to line end is several times faster here than a count of the bytes.
-    if (max_line_ends > 0) {
-        const char* p = data;
-        const char* const end = data + window;
-        for (size_t n = 0; p < end; ++n) {
-            const void* line_end = std::memchr(p, '\n', static_cast<size_t>(end - p));
-            if (line_end == nullptr) break;
-            p = static_cast<const char*>(line_end) + 1;
-            if (n + 1 == max_line_ends && p < end) return static_cast<size_t>(p - data);
-        }
-    }
+size_t chunk_cut(const char* data, size_t size, size_t limit, bool at_end) {
+    const size_t window = std::min(size, limit);
     if (at_end && size <= limit) return size;
     // Piece boundaries: after each line end, and every 199 bytes of a line
     // from there (the window begins at a boundary, so from 0 before any line end).
@@ -61,44 +28,7 @@ size_t chunk_cut(const char* data, size_t size, size_t limit, size_t max_line_en
 
 void scan_and_check_chunk(PointChunk& chunk) {
     chunk.pieces.clear();
-    chunk.header = false;
-    char* const bytes = chunk.bytes.data();
-    // Values as the chunk supplies them; the fields past `known` are not set yet.
-    IntersectionPoint point{};
-    int known = 0;
-    uint32_t line = 0;
-    bool first = chunk.starts_file;
-    for (size_t at = 0; at < chunk.size;) {
-        const size_t length = piece_length(bytes + at, chunk.size - at);
-        char* const piece = bytes + at;
-        // NOTE: the piece is terminated in place for the scanner; the byte
-        // after it (the next piece's first, or the spare byte) is put back.
-        const char saved = piece[length];
-        piece[length] = '\0';
-        if (first && compare_prefix_nocase(piece, "(ponto inter", 12) == -1) {
-            chunk.header = true;
-        } else {
-            const int scanned = scan_point_line(piece, point);
-            const int fields = scanned < 0 ? 0 : scanned;
-            known = std::max(known, fields);
-            PiecePoint result;
-            result.offset = static_cast<uint32_t>(at);
-            result.length = static_cast<uint32_t>(length);
-            result.line = line;
-            result.fields = static_cast<int8_t>(fields);
-            result.known = static_cast<int8_t>(known);
-            result.passed = false;
-            result.point = point;
-            result.f = {};
-            if (known == 7) check_piece(result);
-            chunk.pieces.push_back(result);
-        }
-        first = false;
-        piece[length] = saved;
-        if (piece[length - 1] == '\n') ++line;
-        at += length;
-    }
-    chunk.line_ends = line;
+    scan_pieces(chunk, PointPipeline::kChunkPieces, [&chunk](PiecePoint& piece) { chunk.pieces.push_back(piece); });
 }
 
 void complete_piece_point(PiecePoint& piece, const IntersectionPoint& carried) {
@@ -107,7 +37,7 @@ void complete_piece_point(PiecePoint& piece, const IntersectionPoint& carried) {
     const float from[7] = {carried.x, carried.y, carried.z, carried.uF, carried.vF, carried.uG, carried.vG};
     for (int i = piece.known; i < 7; ++i) *into[i] = from[i];
     piece.known = 7;
-    check_piece(piece);
+    check_piece_point(piece);
 }
 
 PointPipeline::PointPipeline(PointSource& source, int threads, size_t chunk_bytes)
@@ -161,11 +91,14 @@ bool PointPipeline::fill(PointChunk& chunk, bool may_wait, void (*idle)()) {
         std::memcpy(carry_.data(), bytes, carry_size_);
     };
     for (;;) {
-        const size_t cut = chunk_cut(bytes, chunk.size, limit_, kChunkLineEnds, at_end_);
+        const size_t cut = chunk_cut(bytes, chunk.size, limit_, at_end_);
         if (cut > 0) {
             carry_size_ = chunk.size - cut;
             std::memcpy(carry_.data(), bytes + cut, carry_size_);
             chunk.size = cut;
+            chunk.scanned = 0;
+            chunk.line_ends = 0;
+            chunk.header = false;
             chunk.starts_file = next_starts_file_;
             next_starts_file_ = false;
             chunk.sequence = next_sequence_++;
@@ -258,14 +191,15 @@ bool PointPipeline::ended() {
 
 PointChunk* PointPipeline::next_chunk(Wait wait, void (*idle)()) {
     if (threads_ == 1) {
-        // One thread: the drawing thread reads, cuts, scans and checks here.
+        // One thread: the drawing thread reads and cuts here.
         // NOTE: only a followed file waits at its end, and only until_end.
         PointChunk* chunk = take_free();
         if (chunk == nullptr) return nullptr;
         for (;;) {
             const bool may_wait = wait == Wait::until_caught_up || wait == Wait::until_end;
             if (fill(*chunk, may_wait, idle)) {
-                scan_and_check_chunk(*chunk);
+                // NOTE: not scanned here: the drawing thread scans it as it draws.
+                chunk->pieces.clear();
                 std::lock_guard<std::mutex> lock(mutex_);
                 handed_ = chunk->sequence + 1;
                 return chunk;

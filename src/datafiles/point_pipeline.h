@@ -16,12 +16,16 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "base/text_ops.h"
+#include "datafiles/line_reader.h"
 #include "datafiles/line_scanner.h"
+#include "datafiles/point_check.h"
 #include "datafiles/point_source.h"
 #include "geometry/surfaces.h"
 
@@ -49,28 +53,102 @@ struct PointChunk {
     // the first piece may be the header; lines and carried values start again.
     bool starts_file = false;
     bool header = false;      // the first piece was the header (it has no PiecePoint)
-    uint32_t line_ends = 0;   // '\n' bytes in the chunk
+    size_t scanned = 0;       // bytes scanned: pieces holds those from where the last scan began
+    uint32_t line_ends = 0;   // '\n' bytes in the bytes scanned
     std::vector<PiecePoint> pieces;
 };
 
-// Scans and checks the pieces of a chunk (any thread).
+// F and the check, for a piece whose seven values are all set.
+inline void check_piece_point(PiecePoint& piece) {
+    const IntersectionPoint& p = piece.point;
+    const double uF = p.uF, vF = p.vF, uG = p.uG, vG = p.vG;
+    piece.f = surface_f_point(uF, vF);
+    piece.passed = check_against_surfaces(p.x, p.y, p.z, piece.f, uG, vG) != 0;
+}
+
+// The length of the piece that starts at data[0], of size bytes (at least 1).
+inline size_t piece_length(const char* data, size_t size) {
+    const size_t window = size < kLinePieceMax ? size : kLinePieceMax;
+    const void* line_end = std::memchr(data, '\n', window);
+    return line_end != nullptr ? static_cast<size_t>(static_cast<const char*>(line_end) - data) + 1 : window;
+}
+
+// Scans and checks the chunk's next pieces, at most max_pieces of them, from
+// where the last scan stopped, handing each to sink(PiecePoint&). Values the
+// chunk has not supplied yet are not set (see PiecePoint::known); a sink that
+// completes a piece (complete_piece_point) completes the values carried on to
+// the next pieces too. Returns whether a piece was scanned; last then holds
+// the values after the last one.
+// NOTE: the piece record is kept from piece to piece and scanned into in
+// place, so the values are never copied right after the scanner stored them
+// (a copy of the whole record then waits for the stores, at a cost that
+// showed in the profile).
+template <class Sink>
+bool scan_pieces(PointChunk& chunk, size_t max_pieces, Sink&& sink, IntersectionPoint* last = nullptr) {
+    char* const bytes = chunk.bytes.data();
+    PiecePoint result{};
+    int known = 0;
+    uint32_t line = chunk.line_ends;
+    bool first = chunk.starts_file && chunk.scanned == 0;
+    bool any = false;
+    size_t at = chunk.scanned;
+    for (size_t count = 0; at < chunk.size && count < max_pieces;) {
+        const size_t length = piece_length(bytes + at, chunk.size - at);
+        char* const piece = bytes + at;
+        // NOTE: the piece is terminated in place for the scanner; the byte
+        // after it (the next piece's first, or the spare byte) is put back.
+        const char saved = piece[length];
+        piece[length] = '\0';
+        if (first && compare_prefix_nocase(piece, "(ponto inter", 12) == -1) {
+            chunk.header = true;
+        } else {
+            const int scanned = scan_point_line(piece, result.point);
+            const int fields = scanned < 0 ? 0 : scanned;
+            known = fields > known ? fields : known;
+            result.offset = static_cast<uint32_t>(at);
+            result.length = static_cast<uint32_t>(length);
+            result.line = line;
+            result.fields = static_cast<int8_t>(fields);
+            result.known = static_cast<int8_t>(known);
+            result.passed = false;
+            if (known == 7) check_piece_point(result);
+            sink(result);
+            if (result.known == 7) known = 7;
+            any = true;
+            ++count;
+        }
+        first = false;
+        piece[length] = saved;
+        if (piece[length - 1] == '\n') ++line;
+        at += length;
+    }
+    chunk.scanned = at;
+    chunk.line_ends = line;
+    if (any && last != nullptr) *last = result.point;
+    return any;
+}
+
+// Scans and checks the chunk's next pieces into chunk.pieces, at most
+// kChunkPieces (a chunk of many short lines is scanned in several goes, so
+// that the pieces kept stay few); any thread.
 void scan_and_check_chunk(PointChunk& chunk);
 // Fills in the fields the chunk did not supply from carried, then checks.
 void complete_piece_point(PiecePoint& piece, const IntersectionPoint& carried);
 
 // Where to cut bytes [0, size), which begin at a piece boundary: the last
-// piece boundary within limit bytes and max_line_ends line ends, or, when none
-// lies within them, the end of the first piece. 0 when no piece is complete
-// yet (at_end: no more bytes come, so the last bytes make a piece).
-size_t chunk_cut(const char* data, size_t size, size_t limit, size_t max_line_ends, bool at_end);
+// piece boundary within limit bytes, or, when none lies within them, the end
+// of the first piece. 0 when no piece is complete yet (at_end: no more bytes
+// come, so the last bytes make a piece).
+size_t chunk_cut(const char* data, size_t size, size_t limit, bool at_end);
 
 class PointPipeline {
 public:
-    // Bytes a chunk holds at most by default, and line ends.
+    // Bytes a chunk holds at most by default, and pieces scanned in one go.
     static constexpr size_t kChunkBytes = 64 * 1024;
-    static constexpr size_t kChunkLineEnds = 2048;
+    static constexpr size_t kChunkPieces = 2048;
 
-    // threads 1: everything happens on the calling thread, inside next_chunk.
+    // threads 1: everything happens on the calling thread: the chunks come
+    // from next_chunk unscanned, for the caller to scan as it applies them.
     // chunk_bytes: the limit of chunk_cut (tests place chunk boundaries with it).
     PointPipeline(PointSource& source, int threads, size_t chunk_bytes = kChunkBytes);
     // Stops the workers and waits for them.

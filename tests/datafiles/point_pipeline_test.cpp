@@ -137,6 +137,26 @@ std::vector<SeenPiece> sequential_pass(const std::string& file) {
     return out;
 }
 
+// Applies a chunk as the stage does: values carried into the pieces that lack
+// them, what the workers did not scan (one thread: everything) scanned here.
+void apply(PointChunk& chunk, IntersectionPoint& carried, int64_t& line_base, std::vector<SeenPiece>& out) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    if (chunk.starts_file) {
+        line_base = 1;
+        carried = {nan, nan, nan, nan, nan, nan, nan};
+    }
+    auto apply_piece = [&](PiecePoint& piece) {
+        if (piece.known < 7) complete_piece_point(piece, carried);
+        out.push_back(seen(line_base + piece.line, chunk.bytes.data() + piece.offset, piece.length, piece.passed,
+                           piece.point));
+    };
+    for (PiecePoint& piece : chunk.pieces) apply_piece(piece);
+    if (!chunk.pieces.empty()) carried = chunk.pieces.back().point;
+    IntersectionPoint last;
+    if (chunk.scanned < chunk.size && scan_pieces(chunk, SIZE_MAX, apply_piece, &last)) carried = last;
+    line_base += chunk.line_ends;
+}
+
 // The pipeline's chunks applied as the stage applies them.
 std::vector<SeenPiece> pipeline_pass(int fd, int threads, size_t chunk_bytes, bool follow = false) {
     std::vector<SeenPiece> out;
@@ -149,14 +169,8 @@ std::vector<SeenPiece> pipeline_pass(int fd, int threads, size_t chunk_bytes, bo
     while (PointChunk* chunk = pipeline.next_chunk(PointPipeline::Wait::until_end, nullptr)) {
         EXPECT_EQ(chunk->sequence, expected_sequence++);
         EXPECT_LE(chunk->size, std::max<size_t>(chunk_bytes, 199));
-        if (chunk->starts_file) line_base = 1;
-        for (PiecePoint& piece : chunk->pieces) {
-            if (piece.known < 7) complete_piece_point(piece, carried);
-            carried = piece.point;
-            out.push_back(seen(line_base + piece.line, chunk->bytes.data() + piece.offset, piece.length, piece.passed,
-                               piece.point));
-        }
-        line_base += chunk->line_ends;
+        EXPECT_LE(chunk->pieces.size(), PointPipeline::kChunkPieces);
+        apply(*chunk, carried, line_base, out);
         pipeline.release(chunk);
     }
     EXPECT_TRUE(pipeline.ended());
@@ -176,24 +190,23 @@ TEST(ChunkCut, CutsOnlyAtPieceBoundaries) {
     struct Case {
         const char* what;
         std::string data;
-        size_t limit, max_line_ends;
+        size_t limit;
         bool at_end;
         size_t cut;
     } cases[] = {
-        {"after the last line end within the limit", "ab\ncd\nef", 7, 100, false, 6},
-        {"a limit inside the first line: its end", "abc\ndef\n", 2, 100, false, 4},
-        {"a first piece not complete yet", "abc", 100, 100, false, 0},
-        {"at the end the last bytes are a piece", "abc", 100, 100, true, 3},
-        {"at the end, longer than the limit", "ab\ncd\n", 4, 100, true, 3},
-        {"a long line: every 199 bytes", long_line, 420, 100, false, 398},
-        {"a long line, limit below a piece", long_line, 10, 100, false, 199},
-        {"a long line's last piece with its end", long_line, 1000, 100, false, 451},
-        {"a 199-byte piece before its line end", std::string(199, 'b'), 300, 100, false, 199},
-        {"the line ends allowed", "a\nb\nc\nd\n", 100, 2, false, 4},
-        {"nothing", "", 100, 100, false, 0},
+        {"after the last line end within the limit", "ab\ncd\nef", 7, false, 6},
+        {"a limit inside the first line: its end", "abc\ndef\n", 2, false, 4},
+        {"a first piece not complete yet", "abc", 100, false, 0},
+        {"at the end the last bytes are a piece", "abc", 100, true, 3},
+        {"at the end, longer than the limit", "ab\ncd\n", 4, true, 3},
+        {"a long line: every 199 bytes", long_line, 420, false, 398},
+        {"a long line, limit below a piece", long_line, 10, false, 199},
+        {"a long line's last piece with its end", long_line, 1000, false, 451},
+        {"a 199-byte piece before its line end", std::string(199, 'b'), 300, false, 199},
+        {"nothing", "", 100, false, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(chunk_cut(c.data.data(), c.data.size(), c.limit, c.max_line_ends, c.at_end), c.cut) << c.what;
+        EXPECT_EQ(chunk_cut(c.data.data(), c.data.size(), c.limit, c.at_end), c.cut) << c.what;
 }
 
 // Chunk boundaries at every byte of the file's first part (inside the header,
@@ -224,6 +237,9 @@ TEST(PointPipeline, LargeFilesGiveTheSequentialPass) {
     testing_support::TempDir dir;
     std::string data;
     while (data.size() < 600 * 1024) data += tricky_file(data.empty(), true);
+    // Chunks of more pieces than one scan takes: blank lines and bare line ends.
+    data += std::string(70000, '\n') + tricky_file(false, true) + std::string(30000, ' ') + "\r\n\r\n" +
+            tricky_file(false, false);
     const std::string file = dir.write("large.txt", data);
     const std::vector<SeenPiece> expected = sequential_pass(file);
     for (const int threads : {1, 2, 7, 15})
@@ -276,14 +292,7 @@ TEST(PointPipeline, AFollowedFileIsReadAsItGrows) {
             int64_t line_base = 1;
             auto drain = [&](PointPipeline::Wait wait) {
                 while (PointChunk* chunk = pipeline.next_chunk(wait, nullptr)) {
-                    if (chunk->starts_file) line_base = 1;
-                    for (PiecePoint& piece : chunk->pieces) {
-                        if (piece.known < 7) complete_piece_point(piece, carried);
-                        carried = piece.point;
-                        got.push_back(seen(line_base + piece.line, chunk->bytes.data() + piece.offset, piece.length,
-                                           piece.passed, piece.point));
-                    }
-                    line_base += chunk->line_ends;
+                    apply(*chunk, carried, line_base, got);
                     pipeline.release(chunk);
                 }
             };

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -125,6 +126,9 @@ const PipeCase kPipeCases[] = {
      "mkfifo fifo && { { head -c 37 data.txt; sleep 0.2; tail -c +38 data.txt | head -c 70000; sleep 0.3;"
      " tail -c +70038 data.txt; } > fifo & } && \"$ENCONTRO\" fifo; status=$?; wait; exit $status"},
 };
+
+void PrintTo(const DataCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PipeCase& c, std::ostream* os) { *os << c.name; }
 
 class PipedData : public ::testing::TestWithParam<std::tuple<DataCase, PipeCase>> {};
 
