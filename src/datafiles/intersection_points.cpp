@@ -20,7 +20,8 @@
 #include "datafiles/read_progress.h"
 #include "geometry/domain_map.h"
 #include "platform/graphics.h"
-#include "platform/screen.h"
+#include "platform/input_file.h"
+#include "platform/quit.h"
 #include "platform/waiting.h"
 #include "scene/domain_window.h"
 #include "scene/plot.h"
@@ -34,6 +35,9 @@ constexpr int kMaxThreads = 64;
 // that does not supply all seven fails the check instead of using leftovers.
 constexpr float kUnset = std::numeric_limits<float>::quiet_NaN();
 constexpr IntersectionPoint kUnsetPoint{kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset};
+
+// The observer of the checked points; nullptr when none is set.
+PointObserver point_observer = nullptr;
 
 int threads_for(const PointStageOptions& options, const PointSource& source) {
     int threads = options.threads;
@@ -49,7 +53,8 @@ struct Stage {
     Stage(FILE* data, const char* file_name, const PointStageOptions& options)
         : file(data, std::fclose),
           source(::fileno(data), file_name, options.follow),
-          pipeline(source, threads_for(options, source), options.chunk_bytes),
+          name(file_name),
+          pipeline(source, threads_for(options, source), options.chunk_bytes, point_observer != nullptr),
           progress(source.initial_size()),
           view(gfx::getviewsettings()) {}
     Stage(const Stage&) = delete;
@@ -58,6 +63,7 @@ struct Stage {
     // Closed last, once the pipeline's threads have stopped reading it.
     std::unique_ptr<FILE, int (*)(FILE*)> file;
     PointSource source;
+    std::string name;
     PointPipeline pipeline;
     ReadProgress progress;
     gfx::ViewportSettings view;  // the viewport the points are drawn in
@@ -78,10 +84,23 @@ struct Stage {
 std::unique_ptr<Stage> followed;  // the stage kept while following
 Stage* waiting_stage = nullptr;   // the stage whose reading the idle call reports
 
-// The drawing thread's turn while it waits for the pipeline.
+// The drawing thread's turn while it waits for the pipeline: the progress,
+// and the quit state (a signal, a closed window), which also keeps the window
+// presented and answering.
 void while_waiting() {
     if (waiting_stage != nullptr) waiting_stage->progress.update(waiting_stage->bytes_applied);
-    platform::display_tick();
+    platform::check_quit();
+}
+
+// Hands a checked piece to the observer, its text terminated in place for the call.
+void observe(const Stage& stage, PointChunk& chunk, PiecePoint& piece) {
+    char* const text = chunk.bytes.data() + piece.offset;
+    const char saved = text[piece.length];
+    text[piece.length] = '\0';
+    const CheckedPoint checked{stage.line_ends + piece.line + 1, text, piece.length, piece.fields, &piece.point,
+                               piece.check};
+    point_observer(checked);
+    text[piece.length] = saved;
 }
 
 void draw_point(const Stage& stage, const PiecePoint& piece) {
@@ -106,8 +125,10 @@ void apply_chunk(Stage& stage, PointChunk& chunk) {
     stage.started = true;
     // NOTE: the values a chunk's leading pieces lack are those carried into
     // the chunk: no piece before them in the chunk supplied them.
-    auto apply_piece = [&stage](PiecePoint& piece) {
-        if (piece.known < 7) complete_piece_point(piece, stage.carried);
+    const bool observed = point_observer != nullptr;
+    auto apply_piece = [&stage, &chunk, observed](PiecePoint& piece) {
+        if (piece.known < 7) complete_piece_point(piece, stage.carried, observed);
+        if (observed) observe(stage, chunk, piece);
         if (piece.passed) draw_point(stage, piece);
     };
     for (PiecePoint& piece : chunk.pieces) apply_piece(piece);
@@ -127,8 +148,14 @@ void apply_chunks(Stage& stage, PointPipeline::Wait wait) {
         apply_chunk(stage, *chunk);
         stage.pipeline.release(chunk);
         stage.progress.update(stage.bytes_applied);
-        platform::display_tick();
+        platform::check_quit();
     }
+}
+
+// The end of the data: a read error is reported (the points read before it
+// are drawn) and ends the run.
+void end_of_data(const Stage& stage) {
+    if (stage.source.error() != 0) platform::end_on_read_error(stage.name.c_str(), stage.source.error());
 }
 
 PointFileSummary summary_of(const Stage& stage) {
@@ -166,8 +193,11 @@ PointFileSummary plot_intersection_points(FILE* file, const char* file_name, con
     stage->progress.end();
     const PointFileSummary summary = summary_of(*stage);
     if (options.follow && !stage->pipeline.ended()) followed = std::move(stage);
+    else end_of_data(*stage);
     return summary;
 }
+
+void set_point_observer(PointObserver observer) { point_observer = observer; }
 
 void follow_intersection_points() {
     if (!followed) return;
@@ -193,5 +223,6 @@ PointFileSummary end_following() {
         StageViewport in_stage_viewport(*stage);
         apply_chunks(*stage, PointPipeline::Wait::until_end);
     }
+    end_of_data(*stage);
     return summary_of(*stage);
 }

@@ -31,18 +31,19 @@ void scan_and_check_chunk(PointChunk& chunk) {
     scan_pieces(chunk, PointPipeline::kChunkPieces, [&chunk](PiecePoint& piece) { chunk.pieces.push_back(piece); });
 }
 
-void complete_piece_point(PiecePoint& piece, const IntersectionPoint& carried) {
+void complete_piece_point(PiecePoint& piece, const IntersectionPoint& carried, bool observed) {
     float* const into[7] = {&piece.point.x,  &piece.point.y,  &piece.point.z, &piece.point.uF,
                             &piece.point.vF, &piece.point.uG, &piece.point.vG};
     const float from[7] = {carried.x, carried.y, carried.z, carried.uF, carried.vF, carried.uG, carried.vG};
     for (int i = piece.known; i < 7; ++i) *into[i] = from[i];
     piece.known = 7;
-    check_piece_point(piece);
+    check_piece_point(piece, observed);
 }
 
-PointPipeline::PointPipeline(PointSource& source, int threads, size_t chunk_bytes)
+PointPipeline::PointPipeline(PointSource& source, int threads, size_t chunk_bytes, bool observed)
     : source_(source),
       threads_(std::max(threads, 1)),
+      observed_(observed),
       limit_(std::max<size_t>(chunk_bytes, 1)),
       capacity_(std::max(limit_, kLinePieceMax)),
       carry_(capacity_) {
@@ -99,6 +100,7 @@ bool PointPipeline::fill(PointChunk& chunk, bool may_wait, void (*idle)()) {
             chunk.scanned = 0;
             chunk.line_ends = 0;
             chunk.header = false;
+            chunk.observed = observed_;
             chunk.starts_file = next_starts_file_;
             next_starts_file_ = false;
             chunk.sequence = next_sequence_++;

@@ -43,6 +43,7 @@ struct PiecePoint {
     bool passed;
     IntersectionPoint point;  // the values after this piece
     SurfacePoint f;           // F(uF, vF)
+    PointCheck check;         // the check's outcome with its distances, when observed
 };
 
 struct PointChunk {
@@ -52,18 +53,25 @@ struct PointChunk {
     // Its first byte is the file's first (at the start, or after the file shrank):
     // the first piece may be the header; lines and carried values start again.
     bool starts_file = false;
+    bool observed = false;    // the check's distances are wanted (PiecePoint::check)
     bool header = false;      // the first piece was the header (it has no PiecePoint)
     size_t scanned = 0;       // bytes scanned: pieces holds those from where the last scan began
     uint32_t line_ends = 0;   // '\n' bytes in the bytes scanned
     std::vector<PiecePoint> pieces;
 };
 
-// F and the check, for a piece whose seven values are all set.
-inline void check_piece_point(PiecePoint& piece) {
+// F and the check, for a piece whose seven values are all set. Observed, the
+// check's outcome with its distances; otherwise only its verdict.
+inline void check_piece_point(PiecePoint& piece, bool observed) {
     const IntersectionPoint& p = piece.point;
     const double uF = p.uF, vF = p.vF, uG = p.uG, vG = p.vG;
     piece.f = surface_f_point(uF, vF);
-    piece.passed = check_against_surfaces(p.x, p.y, p.z, piece.f, uG, vG) != 0;
+    if (observed) {
+        piece.check = check_point(p.x, p.y, p.z, piece.f, uG, vG);
+        piece.passed = piece.check.passed;
+    } else {
+        piece.passed = check_against_surfaces(p.x, p.y, p.z, piece.f, uG, vG) != 0;
+    }
 }
 
 // The length of the piece that starts at data[0], of size bytes (at least 1).
@@ -111,7 +119,7 @@ bool scan_pieces(PointChunk& chunk, size_t max_pieces, Sink&& sink, Intersection
             result.fields = static_cast<int8_t>(fields);
             result.known = static_cast<int8_t>(known);
             result.passed = false;
-            if (known == 7) check_piece_point(result);
+            if (known == 7) check_piece_point(result, chunk.observed);
             sink(result);
             if (result.known == 7) known = 7;
             any = true;
@@ -133,7 +141,7 @@ bool scan_pieces(PointChunk& chunk, size_t max_pieces, Sink&& sink, Intersection
 // that the pieces kept stay few); any thread.
 void scan_and_check_chunk(PointChunk& chunk);
 // Fills in the fields the chunk did not supply from carried, then checks.
-void complete_piece_point(PiecePoint& piece, const IntersectionPoint& carried);
+void complete_piece_point(PiecePoint& piece, const IntersectionPoint& carried, bool observed);
 
 // Where to cut bytes [0, size), which begin at a piece boundary: the last
 // piece boundary within limit bytes, or, when none lies within them, the end
@@ -150,7 +158,8 @@ public:
     // threads 1: everything happens on the calling thread: the chunks come
     // from next_chunk unscanned, for the caller to scan as it applies them.
     // chunk_bytes: the limit of chunk_cut (tests place chunk boundaries with it).
-    PointPipeline(PointSource& source, int threads, size_t chunk_bytes = kChunkBytes);
+    // observed: the checks keep their distances.
+    PointPipeline(PointSource& source, int threads, size_t chunk_bytes = kChunkBytes, bool observed = false);
     // Stops the workers and waits for them.
     ~PointPipeline();
     PointPipeline(const PointPipeline&) = delete;
@@ -183,6 +192,7 @@ private:
 
     PointSource& source_;
     const int threads_;
+    const bool observed_;
     const size_t limit_;
     const size_t capacity_;
     std::vector<std::unique_ptr<PointChunk>> pool_;

@@ -4,6 +4,7 @@
 
 #include "platform/console_internal.h"
 #include "platform/mouse_driver_internal.h"
+#include "platform/quit.h"
 
 namespace platform {
 
@@ -47,7 +48,7 @@ void set_backend(std::unique_ptr<Backend> backend) {
 void drawing_tick() {
     if (++tick_calls < kTickCallsPerClockCheck) return;
     tick_calls = 0;
-    display_tick();
+    check_quit();
 }
 
 void display_tick() {

@@ -146,7 +146,7 @@ void apply(PointChunk& chunk, IntersectionPoint& carried, int64_t& line_base, st
         carried = {nan, nan, nan, nan, nan, nan, nan};
     }
     auto apply_piece = [&](PiecePoint& piece) {
-        if (piece.known < 7) complete_piece_point(piece, carried);
+        if (piece.known < 7) complete_piece_point(piece, carried, false);
         out.push_back(seen(line_base + piece.line, chunk.bytes.data() + piece.offset, piece.length, piece.passed,
                            piece.point));
     };
