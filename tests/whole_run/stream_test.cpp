@@ -119,13 +119,24 @@ struct PipeCase {
 };
 
 const PipeCase kPipeCases[] = {
-    {"dev_stdin", "cat data.txt | \"$ENCONTRO\" /dev/stdin"},
-    {"process_substitution", "\"$ENCONTRO\" <(cat data.txt)"},
+    {"stdin_dash", "cat data.txt | \"$ENCONTRO\" --report-json report.json -"},
+    {"dev_stdin", "cat data.txt | \"$ENCONTRO\" --report-json report.json /dev/stdin"},
+    {"process_substitution", "\"$ENCONTRO\" --report-json report.json <(cat data.txt)"},
     // A writer that pauses inside lines: a few bytes, a pause, more, a pause, the rest.
     {"slow_fifo_writer",
      "mkfifo fifo && { { head -c 37 data.txt; sleep 0.2; tail -c +38 data.txt | head -c 70000; sleep 0.3;"
-     " tail -c +70038 data.txt; } > fifo & } && \"$ENCONTRO\" fifo; status=$?; wait; exit $status"},
+     " tail -c +70038 data.txt; } > fifo & } && \"$ENCONTRO\" --report-json report.json fifo; status=$?; wait;"
+     " exit $status"},
 };
+
+// The JSON report without its data_file line (the file's name differs).
+std::string report_without_name(const std::string& json) {
+    std::string out;
+    std::istringstream lines(json);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("\"data_file\"") == std::string::npos) out += line + "\n";
+    return out;
+}
 
 void PrintTo(const DataCase& c, std::ostream* os) { *os << c.name; }
 void PrintTo(const PipeCase& c, std::ostream* os) { *os << c.name; }
@@ -136,14 +147,18 @@ TEST_P(PipedData, GivesTheSnapshotOfTheRegularFile) {
     const auto& [data_case, pipe_case] = GetParam();
     TempDir dir;
     dir.write("data.txt", data_case.make());
-    const ShellRun regular = run_shell(dir, "\"$ENCONTRO\" data.txt");
+    const ShellRun regular = run_shell(dir, "\"$ENCONTRO\" --report-json report.json data.txt");
     ASSERT_EQ(regular.status, 0) << regular.err;
     const std::string expected = read_bytes(dir.file("shot.png"));
+    const std::string expected_report = report_without_name(read_bytes(dir.file("report.json")));
     ASSERT_FALSE(expected.empty());
+    ASSERT_NE(expected_report.find("\"points\""), std::string::npos);
     std::remove(dir.file("shot.png").c_str());
+    std::remove(dir.file("report.json").c_str());
     const ShellRun piped = run_shell(dir, pipe_case.script);
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_TRUE(read_bytes(dir.file("shot.png")) == expected) << "the snapshots differ";
+    EXPECT_EQ(report_without_name(read_bytes(dir.file("report.json"))), expected_report);
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRun, PipedData,
