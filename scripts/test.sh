@@ -18,5 +18,5 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 # whole runs that read through it.
 bash scripts/build.sh build-tsan -DENCONTRO_TSAN=ON -DENCONTRO_BENCH=OFF
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" \
-   -R 'ChunkCut|PointPipeline|PointStage|PointFile|PipedData|StreamWindow|Follow')
+   -R 'ChunkCut|PointPipeline|PointStage|PointFile|PipedData|StreamWindow|Follow|EveryThreadCount|Progress|WaitHook|ReadError|Quit|Signal')
 echo "All tests passed (normal, sanitizer and thread sanitizer builds)."

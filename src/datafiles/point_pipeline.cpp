@@ -3,6 +3,9 @@
 // reordered).
 #include "datafiles/point_pipeline.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -57,8 +60,15 @@ PointPipeline::PointPipeline(PointSource& source, int threads, size_t chunk_byte
         pool_.push_back(std::move(chunk));
     }
     ready_.assign(chunks, nullptr);
-    if (threads_ > 1)
-        for (int i = 0; i < threads_; ++i) workers_.emplace_back([this] { work(); });
+    if (threads_ == 1) return;
+    // NOTE: the workers block every signal (they start with the mask in force
+    // when they are made), so a caught signal's handler runs on the drawing
+    // thread, the one that looks at what it noted, and interrupts its waits.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    for (int i = 0; i < threads_; ++i) workers_.emplace_back([this] { work(); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 PointPipeline::~PointPipeline() {
