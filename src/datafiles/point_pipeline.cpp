@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 
 
 
@@ -67,7 +68,14 @@ PointPipeline::PointPipeline(PointSource& source, int threads, size_t chunk_byte
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &before);
-    for (int i = 0; i < threads_; ++i) workers_.emplace_back([this] { work(); });
+    try {
+        for (int i = 0; i < threads_; ++i) workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+        // NOTE: no thread could be made (a process limit, a platform without
+        // threads): the workers made so far do the work; with none, the
+        // drawing thread does it all, as with one thread.
+        if (workers_.empty()) threads_ = 1;
+    }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 

@@ -191,7 +191,7 @@ private:
     bool caught_up_locked() const;
 
     PointSource& source_;
-    const int threads_;
+    int threads_;  // 1 also when no worker could be made
     const bool observed_;
     const size_t limit_;
     const size_t capacity_;
