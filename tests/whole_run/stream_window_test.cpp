@@ -1,6 +1,7 @@
 // A window on a FIFO whose writer pauses: the scene is shown before the first
 // point comes, the points that came are shown during the pause, and Ctrl+C
-// ends the run while the writer still holds the FIFO open.
+// ends the run while the writer still holds the FIFO open. And a window
+// following a file that grows while the program waits for a key.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -140,6 +141,44 @@ TEST(StreamWindow, ShowsTheSceneAndThePointsWhileThePipePausesAndEndsOnCtrlC) {
     EXPECT_TRUE(run.wait_exit(10000).has_value()) << "the run did not end";
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
     std::printf("Ctrl+C ended the run after %.0f ms\n", ms);
+}
+
+// Following in a window: while the program waits for a key, points appended
+// to the file are drawn, until the window shows the finished file's picture.
+TEST(StreamWindow, FollowingDrawsAppendedPointsWhileTheWindowWaitsForAKey) {
+#if !ENCONTRO_TEST_WINDOW
+    GTEST_SKIP() << "built without the window backend";
+#endif
+    if (!Xvfb::available()) GTEST_SKIP() << "Xvfb or xdotool not installed";
+    const std::string data = example_data();
+    const std::string half = first_half(data);
+    const RgbImage half_drawn = headless_picture(half);
+    const RgbImage all_drawn = headless_picture(data);
+    ASSERT_GT(count_differences(half_drawn, all_drawn), 1000);
+
+    Xvfb xvfb(1920, 1080, 24);
+    ASSERT_TRUE(xvfb.ok());
+    TempDir dir;
+    dir.write("encontro.cfg", kConfig);
+    dir.write("dados.txt", half);
+    RunOptions options;
+    options.args = {"--follow", "dados.txt"};
+    options.cwd = dir.path();
+    options.env = {{"ENCONTRO_VIDEO", "window"}, {"ENCONTRO_SCALE", "1"}};
+    BackgroundRun run(options, xvfb.display());
+    const unsigned long window = xvfb.find_window("encontro", kWindowTimeoutMs);
+    ASSERT_NE(window, 0u) << run.err();
+    std::string where;
+    EXPECT_EQ(count_differences(xvfb.wait_for_picture(window, half_drawn, kWindowTimeoutMs), half_drawn, &where), 0)
+        << where;
+    {
+        std::ofstream out(dir.file("dados.txt"), std::ios::binary | std::ios::app);
+        out << data.substr(half.size());
+    }
+    EXPECT_EQ(count_differences(xvfb.wait_for_picture(window, all_drawn, kWindowTimeoutMs), all_drawn, &where), 0)
+        << where;
+    xvfb.key(window, "a");
+    EXPECT_EQ(run.wait_exit(10000), std::optional<int>(0)) << run.err();
 }
 
 }  // namespace
