@@ -93,12 +93,12 @@ void while_waiting() {
 }
 
 // Hands a checked piece to the observer, its text terminated in place for the call.
-void observe(const Stage& stage, PointChunk& chunk, PiecePoint& piece) {
+void observe(const Stage& stage, PointChunk& chunk, PiecePoint& piece, const PointCheck& check) {
     char* const text = chunk.bytes.data() + piece.offset;
     const char saved = text[piece.length];
     text[piece.length] = '\0';
     const CheckedPoint checked{stage.line_ends + piece.line + 1, text, piece.length, piece.fields, &piece.point,
-                               piece.check};
+                               check};
     point_observer(checked);
     text[piece.length] = saved;
 }
@@ -126,12 +126,14 @@ void apply_chunk(Stage& stage, PointChunk& chunk) {
     // NOTE: the values a chunk's leading pieces lack are those carried into
     // the chunk: no piece before them in the chunk supplied them.
     const bool observed = point_observer != nullptr;
-    auto apply_piece = [&stage, &chunk, observed](PiecePoint& piece) {
-        if (piece.known < 7) complete_piece_point(piece, stage.carried, observed);
-        if (observed) observe(stage, chunk, piece);
+    auto apply_piece = [&stage, &chunk, observed](PiecePoint& piece, PointCheck& check) {
+        if (piece.known < 7) complete_piece_point(piece, stage.carried, observed ? &check : nullptr);
+        if (observed) observe(stage, chunk, piece, check);
         if (piece.passed) draw_point(stage, piece);
     };
-    for (PiecePoint& piece : chunk.pieces) apply_piece(piece);
+    PointCheck unobserved{};
+    for (size_t i = 0; i < chunk.pieces.size(); ++i)
+        apply_piece(chunk.pieces[i], observed ? chunk.checks[i] : unobserved);
     if (!chunk.pieces.empty()) stage.carried = chunk.pieces.back().point;
     // One thread, or a chunk of very many short lines: what is left is scanned here.
     IntersectionPoint last;

@@ -32,16 +32,20 @@ size_t chunk_cut(const char* data, size_t size, size_t limit, bool at_end) {
 
 void scan_and_check_chunk(PointChunk& chunk) {
     chunk.pieces.clear();
-    scan_pieces(chunk, PointPipeline::kChunkPieces, [&chunk](PiecePoint& piece) { chunk.pieces.push_back(piece); });
+    chunk.checks.clear();
+    scan_pieces(chunk, PointPipeline::kChunkPieces, [&chunk](PiecePoint& piece, PointCheck& check) {
+        chunk.pieces.push_back(piece);
+        if (chunk.observed) chunk.checks.push_back(check);
+    });
 }
 
-void complete_piece_point(PiecePoint& piece, const IntersectionPoint& carried, bool observed) {
+void complete_piece_point(PiecePoint& piece, const IntersectionPoint& carried, PointCheck* check) {
     float* const into[7] = {&piece.point.x,  &piece.point.y,  &piece.point.z, &piece.point.uF,
                             &piece.point.vF, &piece.point.uG, &piece.point.vG};
     const float from[7] = {carried.x, carried.y, carried.z, carried.uF, carried.vF, carried.uG, carried.vG};
     for (int i = piece.known; i < 7; ++i) *into[i] = from[i];
     piece.known = 7;
-    check_piece_point(piece, observed);
+    check_piece_point(piece, check);
 }
 
 PointPipeline::PointPipeline(PointSource& source, int threads, size_t chunk_bytes, bool observed)
@@ -220,6 +224,7 @@ PointChunk* PointPipeline::next_chunk(Wait wait, void (*idle)()) {
             if (fill(*chunk, may_wait, idle)) {
                 // NOTE: not scanned here: the drawing thread scans it as it draws.
                 chunk->pieces.clear();
+                chunk->checks.clear();
                 std::lock_guard<std::mutex> lock(mutex_);
                 handed_ = chunk->sequence + 1;
                 return chunk;

@@ -43,7 +43,6 @@ struct PiecePoint {
     bool passed;
     IntersectionPoint point;  // the values after this piece
     SurfacePoint f;           // F(uF, vF)
-    PointCheck check;         // the check's outcome with its distances, when observed
 };
 
 struct PointChunk {
@@ -53,22 +52,25 @@ struct PointChunk {
     // Its first byte is the file's first (at the start, or after the file shrank):
     // the first piece may be the header; lines and carried values start again.
     bool starts_file = false;
-    bool observed = false;    // the check's distances are wanted (PiecePoint::check)
+    bool observed = false;    // the checks' outcomes with their distances are kept (checks)
     bool header = false;      // the first piece was the header (it has no PiecePoint)
     size_t scanned = 0;       // bytes scanned: pieces holds those from where the last scan began
     uint32_t line_ends = 0;   // '\n' bytes in the bytes scanned
     std::vector<PiecePoint> pieces;
+    // Observed: the check's outcome of each piece, beside it. Apart, so that
+    // the records the drawing thread reads stay small when nobody observes.
+    std::vector<PointCheck> checks;
 };
 
-// F and the check, for a piece whose seven values are all set. Observed, the
-// check's outcome with its distances; otherwise only its verdict.
-inline void check_piece_point(PiecePoint& piece, bool observed) {
+// F and the check, for a piece whose seven values are all set. With check
+// (observed), the check's outcome with its distances; otherwise only its verdict.
+inline void check_piece_point(PiecePoint& piece, PointCheck* check) {
     const IntersectionPoint& p = piece.point;
     const double uF = p.uF, vF = p.vF, uG = p.uG, vG = p.vG;
     piece.f = surface_f_point(uF, vF);
-    if (observed) {
-        piece.check = check_point(p.x, p.y, p.z, piece.f, uG, vG);
-        piece.passed = piece.check.passed;
+    if (check != nullptr) {
+        *check = check_point(p.x, p.y, p.z, piece.f, uG, vG);
+        piece.passed = check->passed;
     } else {
         piece.passed = check_against_surfaces(p.x, p.y, p.z, piece.f, uG, vG) != 0;
     }
@@ -82,7 +84,8 @@ inline size_t piece_length(const char* data, size_t size) {
 }
 
 // Scans and checks the chunk's next pieces, at most max_pieces of them, from
-// where the last scan stopped, handing each to sink(PiecePoint&). Values the
+// where the last scan stopped, handing each to sink(PiecePoint&, PointCheck&)
+// (the check's outcome is set when the chunk is observed). Values the
 // chunk has not supplied yet are not set (see PiecePoint::known); a sink that
 // completes a piece (complete_piece_point) completes the values carried on to
 // the next pieces too. Returns whether a piece was scanned; last then holds
@@ -95,6 +98,8 @@ template <class Sink>
 bool scan_pieces(PointChunk& chunk, size_t max_pieces, Sink&& sink, IntersectionPoint* last = nullptr) {
     char* const bytes = chunk.bytes.data();
     PiecePoint result{};
+    PointCheck check{};
+    PointCheck* const keep = chunk.observed ? &check : nullptr;
     int known = 0;
     uint32_t line = chunk.line_ends;
     bool first = chunk.starts_file && chunk.scanned == 0;
@@ -119,8 +124,8 @@ bool scan_pieces(PointChunk& chunk, size_t max_pieces, Sink&& sink, Intersection
             result.fields = static_cast<int8_t>(fields);
             result.known = static_cast<int8_t>(known);
             result.passed = false;
-            if (known == 7) check_piece_point(result, chunk.observed);
-            sink(result);
+            if (known == 7) check_piece_point(result, keep);
+            sink(result, check);
             if (result.known == 7) known = 7;
             any = true;
             ++count;
@@ -140,8 +145,9 @@ bool scan_pieces(PointChunk& chunk, size_t max_pieces, Sink&& sink, Intersection
 // kChunkPieces (a chunk of many short lines is scanned in several goes, so
 // that the pieces kept stay few); any thread.
 void scan_and_check_chunk(PointChunk& chunk);
-// Fills in the fields the chunk did not supply from carried, then checks.
-void complete_piece_point(PiecePoint& piece, const IntersectionPoint& carried, bool observed);
+// Fills in the fields the chunk did not supply from carried, then checks
+// (with check: its outcome kept there).
+void complete_piece_point(PiecePoint& piece, const IntersectionPoint& carried, PointCheck* check);
 
 // Where to cut bytes [0, size), which begin at a piece boundary: the last
 // piece boundary within limit bytes, or, when none lies within them, the end

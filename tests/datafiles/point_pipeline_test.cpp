@@ -145,12 +145,13 @@ void apply(PointChunk& chunk, IntersectionPoint& carried, int64_t& line_base, st
         line_base = 1;
         carried = {nan, nan, nan, nan, nan, nan, nan};
     }
-    auto apply_piece = [&](PiecePoint& piece) {
-        if (piece.known < 7) complete_piece_point(piece, carried, false);
+    auto apply_piece = [&](PiecePoint& piece, PointCheck&) {
+        if (piece.known < 7) complete_piece_point(piece, carried, nullptr);
         out.push_back(seen(line_base + piece.line, chunk.bytes.data() + piece.offset, piece.length, piece.passed,
                            piece.point));
     };
-    for (PiecePoint& piece : chunk.pieces) apply_piece(piece);
+    PointCheck unobserved{};
+    for (PiecePoint& piece : chunk.pieces) apply_piece(piece, unobserved);
     if (!chunk.pieces.empty()) carried = chunk.pieces.back().point;
     IntersectionPoint last;
     if (chunk.scanned < chunk.size && scan_pieces(chunk, SIZE_MAX, apply_piece, &last)) carried = last;
