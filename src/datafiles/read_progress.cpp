@@ -10,7 +10,7 @@
 namespace {
 
 constexpr std::chrono::milliseconds kQuietTime{1000};  // shorter reads show nothing
-constexpr const char* kTitle = "encontro";
+constexpr const char* kProgram = "encontro";
 
 }  // namespace
 
@@ -26,12 +26,13 @@ void ReadProgress::update(int64_t done) {
     const int share = static_cast<int>(done >= total_ ? 100 : done * 100 / total_);
     if (share == shown_) return;
     if (shown_ < 0 && std::chrono::steady_clock::now() - start_ < quiet_) return;
+    if (shown_ < 0) title_ = platform::window_identity_title();
     shown_ = share;
-    char title[48];
-    std::snprintf(title, sizeof title, "%s \u2014 %d %%", kTitle, share);
-    platform::set_window_title(title);
+    char share_text[32];
+    std::snprintf(share_text, sizeof share_text, " \u2014 %d %%", share);
+    platform::set_window_title((title_ + share_text).c_str());
     if (terminal_) {
-        std::fprintf(line_, "\r%s: reading the data file, %3d %%", kTitle, share);
+        std::fprintf(line_, "\r%s: reading the data file, %3d %%", kProgram, share);
         std::fflush(line_);
     }
 }
@@ -40,7 +41,7 @@ void ReadProgress::end() {
     ended_ = true;
     if (shown_ < 0) return;
     shown_ = -1;
-    platform::set_window_title(kTitle);
+    platform::set_window_title(title_.c_str());
     if (terminal_) {
         // Back to the line's start, the line erased.
         std::fputs("\r\033[K", line_);

@@ -1,11 +1,13 @@
 // Progress of a long read of the data file: once reading has taken more than a
-// second, the share read is shown in the window's title ("encontro — 45 %")
-// and, when standard error is a terminal, on one line there. Both are taken
-// away at the end. Nothing is shown for input of unknown size (a pipe).
+// second, the share read is shown in the window's title after its own
+// ("encontro — dados.txt — 45 %") and, when standard error is a terminal, on
+// one line there. Both are taken away at the end (the title back to its own).
+// Nothing is shown for input of unknown size (a pipe).
 #pragma once
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 class ReadProgress {
 public:
@@ -19,7 +21,7 @@ public:
     ReadProgress& operator=(const ReadProgress&) = delete;
     // done bytes of total have been read; cheap between changes of the share.
     void update(int64_t done);
-    // Takes the indicator away (the title back to "encontro", the line erased);
+    // Takes the indicator away (the title back to the window's own, the line erased);
     // nothing is shown after.
     void end();
 
@@ -29,6 +31,7 @@ private:
     std::FILE* line_;
     bool terminal_;
     std::chrono::steady_clock::time_point start_;
+    std::string title_;  // the window's own title, taken when the share is first shown
     int shown_ = -1;  // the share shown, -1 while nothing is
     bool ended_ = false;
 };

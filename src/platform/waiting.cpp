@@ -22,4 +22,6 @@ void set_window_title(const char* title) {
     if (Backend* display = backend()) display->set_title(title);
 }
 
+std::string window_identity_title() { return current_window_identity().title; }
+
 }  // namespace platform

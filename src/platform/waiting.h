@@ -2,6 +2,7 @@
 // waits (kbhit, getch, delay) call on every pass, whether the display is a
 // live window, and the window's title.
 #pragma once
+#include <string>
 
 namespace platform {
 
@@ -13,5 +14,7 @@ void run_wait_hook();
 bool display_is_live();
 // Sets the window's title; nothing without a window.
 void set_window_title(const char* title);
+// The title windows are given when they open (set_window_identity).
+std::string window_identity_title();
 
 }  // namespace platform

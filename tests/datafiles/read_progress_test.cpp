@@ -48,6 +48,9 @@ protected:
 };
 
 TEST_F(Progress, ShowsTheShareAndTakesItAwayAtTheEnd) {
+    platform::WindowIdentity identity;
+    identity.title = "encontro \u2014 dados.txt";
+    platform::set_window_identity(identity);
     {
         ReadProgress progress(1000, 0ms, line_, true);
         progress.update(450);
@@ -56,7 +59,9 @@ TEST_F(Progress, ShowsTheShareAndTakesItAwayAtTheEnd) {
         progress.end();
         progress.update(500);  // after the end: nothing
     }
-    const std::vector<std::string> titles = {"encontro \u2014 45 %", "encontro \u2014 100 %", "encontro"};
+    platform::set_window_identity({});
+    const std::vector<std::string> titles = {"encontro \u2014 dados.txt \u2014 45 %",
+                                             "encontro \u2014 dados.txt \u2014 100 %", "encontro \u2014 dados.txt"};
     EXPECT_EQ(backend_->titles, titles);
     EXPECT_EQ(line_text(), "\rencontro: reading the data file,  45 %\rencontro: reading the data file, 100 %\r\033[K");
 }

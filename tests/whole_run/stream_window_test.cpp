@@ -122,7 +122,7 @@ TEST(StreamWindow, ShowsTheSceneAndThePointsWhileThePipePausesAndEndsOnCtrlC) {
     options.cwd = dir.path();
     options.env = {{"ENCONTRO_VIDEO", "window"}, {"ENCONTRO_SCALE", "1"}};
     BackgroundRun run(options, xvfb.display());
-    const unsigned long window = xvfb.find_window("encontro", kWindowTimeoutMs);
+    const unsigned long window = xvfb.find_window("encontro \xE2\x80\x94 fifo", kWindowTimeoutMs);
     ASSERT_NE(window, 0u) << run.err();
 
     // Nothing has come yet: the wire-frames and the rest of the scene.
@@ -166,7 +166,7 @@ TEST(StreamWindow, FollowingDrawsAppendedPointsWhileTheWindowWaitsForAKey) {
     options.cwd = dir.path();
     options.env = {{"ENCONTRO_VIDEO", "window"}, {"ENCONTRO_SCALE", "1"}};
     BackgroundRun run(options, xvfb.display());
-    const unsigned long window = xvfb.find_window("encontro", kWindowTimeoutMs);
+    const unsigned long window = xvfb.find_window("encontro \xE2\x80\x94 dados.txt", kWindowTimeoutMs);
     ASSERT_NE(window, 0u) << run.err();
     std::string where;
     EXPECT_EQ(count_differences(xvfb.wait_for_picture(window, half_drawn, kWindowTimeoutMs), half_drawn, &where), 0)
