@@ -2,15 +2,32 @@
 #include "datafiles/point_source.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
-PointSource::PointSource(int fd, const char* name, bool follow)
-    : fd_(fd), wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), name_(name), follow_(follow) {
+namespace {
+
+// A pipe whose read end becomes readable for good once a byte is written:
+// the wake-up of every wait. Both ends close on exec and never block.
+void open_wake_pipe(int (&ends)[2]) {
+    if (::pipe(ends) != 0) {
+        ends[0] = ends[1] = -1;
+        return;
+    }
+    for (const int end : ends) {
+        ::fcntl(end, F_SETFD, FD_CLOEXEC);
+        ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
+    }
+}
+
+}  // namespace
+
+PointSource::PointSource(int fd, const char* name, bool follow) : fd_(fd), name_(name), follow_(follow) {
+    open_wake_pipe(wake_);
     struct stat status;
     if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
         regular_ = true;
@@ -22,23 +39,28 @@ PointSource::PointSource(int fd, const char* name, bool follow)
 }
 
 PointSource::~PointSource() {
-    if (wake_fd_ >= 0) ::close(wake_fd_);
+    for (const int end : wake_)
+        if (end >= 0) ::close(end);
+}
+
+void PointSource::wake() {
+    const char byte = 1;
+    // NOTE: a full pipe is readable already; the byte is not needed then.
+    if (wake_[1] >= 0) (void)!::write(wake_[1], &byte, 1);
 }
 
 void PointSource::stop() {
     stopping_.store(true);
-    const uint64_t one = 1;
-    if (wake_fd_ >= 0) (void)!::write(wake_fd_, &one, sizeof one);
+    wake();
 }
 
 void PointSource::finish() {
     finishing_.store(true);
-    const uint64_t one = 1;
-    if (wake_fd_ >= 0) (void)!::write(wake_fd_, &one, sizeof one);
+    wake();
 }
 
 bool PointSource::wait_for(int fd, int ms) {
-    pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {fd, POLLIN, 0}};
+    pollfd fds[2] = {{wake_[0], POLLIN, 0}, {fd, POLLIN, 0}};
     const nfds_t count = fd >= 0 ? 2 : 1;
     const int ready = ::poll(fds, count, ms);
     if (ready <= 0) return false;  // a time-out, or a caught signal: the caller looks again

@@ -65,8 +65,11 @@ private:
     // shrank (position reset). Reports the shrinking.
     bool grew_or_restarted(bool& restarted);
 
+    // Makes every wait end (the wake-up pipe readable).
+    void wake();
+
     int fd_;
-    int wake_fd_;  // eventfd written by stop() and finish()
+    int wake_[2] = {-1, -1};  // the wake-up pipe, written by stop() and finish()
     std::string name_;
     bool follow_;
     bool regular_ = false;
