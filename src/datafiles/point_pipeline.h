@@ -12,6 +12,13 @@
 // waited for), never applied twice (its slot is emptied when taken), and a
 // slot is never reused while occupied: the chunks in flight are at most the
 // pool's size and have consecutive numbers.
+//
+// No byte is lost between chunks: a chunk ends at a piece boundary and the
+// bytes read after it begin the next one. Inside a chunk, a worker scans at
+// most kChunkPieces pieces; the drawing thread scans the rest, in order, as it
+// applies them (with one thread it scans them all). Values a chunk's leading
+// pieces do not supply are filled in on the drawing thread from the last
+// values of the chunk before, never guessed.
 #pragma once
 #include <condition_variable>
 #include <cstddef>
