@@ -1,136 +1,230 @@
 // The intersection point file: an optional header line, then one point a line,
 // "(x y z) (uF vF) (uG vG)". Each point that lies on both surfaces within the
 // tolerance is drawn at F(uF, vF) in the 3D view and in both domain windows.
-// Depends on the surfaces, the view, the domain windows and the text operations.
+//
+// The pipeline reads, scans and checks (in worker threads when there are
+// several); here, on the drawing thread, the chunks are applied in file order:
+// values a chunk did not supply are carried from the one before, and the
+// points that pass are drawn, so the picture is that of one sequential pass.
 #include "datafiles/intersection_points.h"
 
-#include <cmath>
+#include <algorithm>
 #include <limits>
+#include <memory>
+#include <string>
+#include <thread>
 
-#include "base/text_ops.h"
 #include "config/settings.h"
-#include "datafiles/line_reader.h"
-#include "datafiles/line_scanner.h"
-#include "datafiles/point_check.h"
-#include "geometry/surfaces.h"
-#include "geometry/view.h"
+#include "datafiles/point_pipeline.h"
+#include "datafiles/point_source.h"
+#include "datafiles/read_progress.h"
+#include "geometry/domain_map.h"
+#include "platform/graphics.h"
 #include "platform/input_file.h"
+#include "platform/quit.h"
+#include "platform/waiting.h"
 #include "scene/domain_window.h"
 #include "scene/plot.h"
 
 namespace {
 
+// NOTE: more threads than this only add memory (two chunks each).
+constexpr int kMaxThreads = 64;
+
+// NOTE: before a line supplies them the fields are NaN, so a first data line
+// that does not supply all seven fails the check instead of using leftovers.
+constexpr float kUnset = std::numeric_limits<float>::quiet_NaN();
+constexpr IntersectionPoint kUnsetPoint{kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset};
+
 // The observer of the checked points; nullptr when none is set.
 PointObserver point_observer = nullptr;
 
-// Physical line numbers of the pieces: a piece that ends in a line end closes
-// its line; any other piece (of a long line, or the last one) leaves it open.
-struct LineCount {
-    int64_t current = 1;   // the line of the next piece
-    bool started = false;  // a piece of the current line has been read
-};
-
-// The line of a piece of length bytes; counts it.
-inline int64_t count_piece(LineCount& count, const char* piece, size_t length) {
-    const int64_t line = count.current;
-    const bool ends_line = length > 0 && piece[length - 1] == '\n';
-    count.current += ends_line ? 1 : 0;
-    count.started = !ends_line;
-    return line;
+int threads_for(const PointStageOptions& options, const PointSource& source) {
+    int threads = options.threads;
+    if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+    // A file that fits in one chunk has nothing to share out.
+    if (source.regular() && !options.follow && source.initial_size() <= static_cast<int64_t>(options.chunk_bytes))
+        threads = 1;
+    return std::clamp(threads, 1, kMaxThreads);
 }
 
-int64_t lines_counted(const LineCount& count) { return count.current - 1 + (count.started ? 1 : 0); }
+// One run of the stage over one file.
+struct Stage {
+    Stage(FILE* data, const char* file_name, const PointStageOptions& options)
+        : file(data, std::fclose),
+          source(::fileno(data), file_name, options.follow),
+          name(file_name),
+          pipeline(source, threads_for(options, source), options.chunk_bytes, point_observer != nullptr),
+          progress(source.initial_size()),
+          view(gfx::getviewsettings()) {}
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
 
-// Where a piece came from, for the observer.
-struct Piece {
-    int64_t line;
-    const char* text;
-    size_t length;
-    int fields;
+    // Closed last, once the pipeline's threads have stopped reading it.
+    std::unique_ptr<FILE, int (*)(FILE*)> file;
+    PointSource source;
+    std::string name;
+    PointPipeline pipeline;
+    ReadProgress progress;
+    gfx::ViewportSettings view;  // the viewport the points are drawn in
+    // Neither box nor range changes while the points are drawn.
+    DomainBox box_f = domain_box_f();
+    DomainBox box_g = domain_box_g();
+    DomainRange range_f = domain_range_f();
+    DomainRange range_g = domain_range_g();
+
+    IntersectionPoint carried = kUnsetPoint;  // the values after the last piece applied
+    int64_t line_ends = 0;                    // line ends applied (since the file's start)
+    bool open_line = false;                   // the last byte applied ends no line
+    bool header = false;
+    bool started = false;                     // a chunk has been applied
+    int64_t bytes_applied = 0;
 };
 
-// Checks and draws the point that the record holds now. Observed, the check's
-// outcome goes to the observer first; otherwise only its verdict is computed.
-template <bool kObserved>
-void check_and_plot(const IntersectionPoint& point, const Piece& piece, const DomainBox& box_f,
-                    const DomainRange& range_f, const DomainBox& box_g, const DomainRange& range_g) {
-    const double uF = point.uF, vF = point.vF, uG = point.uG, vG = point.vG;
-    const SurfacePoint f = surface_f_point(uF, vF);
-    if constexpr (kObserved) {
-        // NOTE: the outcome is made in its place in the record, not copied there.
-        const CheckedPoint checked{piece.line, piece.text, piece.length, piece.fields, &point,
-                                   check_point(point.x, point.y, point.z, f, uG, vG)};
-        point_observer(checked);
-        if (!checked.check.passed) return;
-    } else {
-        if (!check_against_surfaces(point.x, point.y, point.z, f, uG, vG)) return;
-    }
+std::unique_ptr<Stage> followed;  // the stage kept while following
+Stage* waiting_stage = nullptr;   // the stage whose reading the idle call reports
+
+// The drawing thread's turn while it waits for the pipeline: the progress,
+// and the quit state (a signal, a closed window), which also keeps the window
+// presented and answering.
+void while_waiting() {
+    if (waiting_stage != nullptr) waiting_stage->progress.update(waiting_stage->bytes_applied);
+    platform::check_quit();
+}
+
+// Hands a checked piece to the observer, its text terminated in place for the call.
+void observe(const Stage& stage, PointChunk& chunk, PiecePoint& piece, const PointCheck& check) {
+    char* const text = chunk.bytes.data() + piece.offset;
+    const char saved = text[piece.length];
+    text[piece.length] = '\0';
+    const CheckedPoint checked{stage.line_ends + piece.line + 1, text, piece.length, piece.fields, &piece.point,
+                               check};
+    point_observer(checked);
+    text[piece.length] = saved;
+}
+
+void draw_point(const Stage& stage, const PiecePoint& piece) {
+    const SurfacePoint& f = piece.f;
     if (settings.graf_x) plot_block(f.x, f.y, f.z, settings.cor_inter);
     else plot_point(f.x, f.y, f.z, settings.cor_inter);
-    plot_in_domain_window(uF, vF, box_f, settings.cor_domf, settings.cor_moldf, range_f, settings.mens_dom_f);
-    plot_in_domain_window(uG, vG, box_g, settings.cor_domg, settings.cor_moldg, range_g, settings.mens_dom_g);
+    const double uF = piece.point.uF, vF = piece.point.vF, uG = piece.point.uG, vG = piece.point.vG;
+    plot_in_domain_window(uF, vF, stage.box_f, settings.cor_domf, settings.cor_moldf, stage.range_f,
+                          settings.mens_dom_f);
+    plot_in_domain_window(uG, vG, stage.box_g, settings.cor_domg, settings.cor_moldg, stage.range_g,
+                          settings.mens_dom_g);
 }
 
-// The main loop over the remaining pieces of the file.
-template <bool kObserved>
-void plot_lines(LineReader& reader, LineCount& lines) {
-    // NOTE: before a line supplies them the fields are NaN, so a first data line
-    // that does not supply all seven fails the check instead of using leftovers.
-    constexpr float kUnset = std::numeric_limits<float>::quiet_NaN();
-    IntersectionPoint point{kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset};
-    // Neither box nor range changes while the points are drawn.
-    const DomainBox box_f = domain_box_f();
-    const DomainBox box_g = domain_box_g();
-    const DomainRange range_f = domain_range_f();
-    const DomainRange range_g = domain_range_g();
-    size_t length = 0;
-    for (const char* line = next_line_piece(reader, &length); line != nullptr;
-         line = next_line_piece(reader, &length)) {
-        const int fields = scan_point_line(line, point);
-        const Piece piece{count_piece(lines, line, length), line, length, fields < 0 ? 0 : fields};
-        check_and_plot<kObserved>(point, piece, box_f, range_f, box_g, range_g);
+// Applies one chunk, in the order of its pieces.
+void apply_chunk(Stage& stage, PointChunk& chunk) {
+    if (chunk.starts_file) {
+        // The file's start (again, when it shrank): lines and carried values start over.
+        stage.carried = kUnsetPoint;
+        stage.line_ends = 0;
+    }
+    const bool first_chunk = !stage.started;
+    stage.started = true;
+    // NOTE: the values a chunk's leading pieces lack are those carried into
+    // the chunk: no piece before them in the chunk supplied them.
+    const bool observed = point_observer != nullptr;
+    auto apply_piece = [&stage, &chunk, observed](PiecePoint& piece, PointCheck& check) {
+        if (piece.known < 7) complete_piece_point(piece, stage.carried, observed ? &check : nullptr);
+        if (observed) observe(stage, chunk, piece, check);
+        if (piece.passed) draw_point(stage, piece);
+    };
+    PointCheck unobserved{};
+    for (size_t i = 0; i < chunk.pieces.size(); ++i)
+        apply_piece(chunk.pieces[i], observed ? chunk.checks[i] : unobserved);
+    if (!chunk.pieces.empty()) stage.carried = chunk.pieces.back().point;
+    // One thread, or a chunk of very many short lines: what is left is scanned here.
+    IntersectionPoint last;
+    if (chunk.scanned < chunk.size && scan_pieces(chunk, SIZE_MAX, apply_piece, &last)) stage.carried = last;
+    if (first_chunk) stage.header = chunk.header;  // known once the first piece has been scanned
+    stage.line_ends += chunk.line_ends;
+    if (chunk.size > 0) stage.open_line = chunk.bytes[chunk.size - 1] != '\n';
+    stage.bytes_applied += static_cast<int64_t>(chunk.size);
+}
+
+// Applies chunks as the pipeline hands them out, until it has none (see Wait).
+void apply_chunks(Stage& stage, PointPipeline::Wait wait) {
+    while (PointChunk* chunk = stage.pipeline.next_chunk(wait, while_waiting)) {
+        apply_chunk(stage, *chunk);
+        stage.pipeline.release(chunk);
+        stage.progress.update(stage.bytes_applied);
+        platform::check_quit();
     }
 }
 
-// The loop, observed or not: chosen once for the file.
-void plot_remaining_lines(LineReader& reader, LineCount& lines) {
-    if (point_observer != nullptr) plot_lines<true>(reader, lines);
-    else plot_lines<false>(reader, lines);
+// The end of the data: a read error is reported (the points read before it
+// are drawn) and ends the run.
+void end_of_data(const Stage& stage) {
+    if (stage.source.error() != 0) platform::end_on_read_error(stage.name.c_str(), stage.source.error());
 }
+
+PointFileSummary summary_of(const Stage& stage) {
+    return {stage.header, stage.line_ends + (stage.open_line ? 1 : 0)};
+}
+
+// Draws in the stage's viewport and gives the one in force back after.
+class StageViewport {
+public:
+    explicit StageViewport(const Stage& stage) : saved_(gfx::getviewsettings()), colour_(gfx::getcolor()) {
+        const gfx::ViewportSettings& v = stage.view;
+        gfx::setviewport(v.left, v.top, v.right, v.bottom, v.clip);
+    }
+    ~StageViewport() {
+        gfx::setviewport(saved_.left, saved_.top, saved_.right, saved_.bottom, saved_.clip);
+        gfx::setcolor(colour_);
+    }
+    StageViewport(const StageViewport&) = delete;
+    StageViewport& operator=(const StageViewport&) = delete;
+
+private:
+    gfx::ViewportSettings saved_;
+    int colour_;
+};
 
 }  // namespace
 
+PointFileSummary plot_intersection_points(FILE* file, const char* file_name, const PointStageOptions& options) {
+    auto stage = std::make_unique<Stage>(file, file_name, options);
+    waiting_stage = stage.get();
+    struct Forget {
+        ~Forget() { waiting_stage = nullptr; }
+    } forget;
+    apply_chunks(*stage, options.follow ? PointPipeline::Wait::until_caught_up : PointPipeline::Wait::until_end);
+    stage->progress.end();
+    const PointFileSummary summary = summary_of(*stage);
+    if (options.follow && !stage->pipeline.ended()) followed = std::move(stage);
+    else end_of_data(*stage);
+    return summary;
+}
+
 void set_point_observer(PointObserver observer) { point_observer = observer; }
 
-PointFileSummary plot_intersection_points(FILE* file, const char* file_name) {
-    // The reader lives only while the stage runs (64 KiB of stack).
-    LineReader reader;
-    start_line_reader(reader, file);
-    LineCount lines;
-    size_t length = 0;
-    const char* first = next_line_piece(reader, &length);
-    // An empty file: the main loop would end at once.
-    const bool header = first != nullptr && compare_prefix_nocase(first, "(ponto inter", 12) == -1;
-    if (first == nullptr || header) {
-        if (header) {
-            count_piece(lines, first, length);
-            plot_remaining_lines(reader, lines);
-        }
-        std::fclose(file);
-        // NOTE: the points read before a read error are drawn; then it ends the run.
-        if (reader.error != 0) platform::end_on_read_error(file_name, reader.error);
-        return {header, lines_counted(lines)};
+void follow_intersection_points() {
+    if (!followed) return;
+    // NOTE: headless there is no time between the input script's steps; a
+    // short wait for new points makes each step give the file time to grow.
+    PointPipeline::Wait wait = platform::display_is_live() ? PointPipeline::Wait::none : PointPipeline::Wait::briefly;
+    PointChunk* chunk = followed->pipeline.next_chunk(wait, nullptr);
+    if (chunk == nullptr) return;
+    // The hook runs inside the exploration loop, which may have left the
+    // viewport on a panel.
+    StageViewport in_stage_viewport(*followed);
+    for (; chunk != nullptr; chunk = followed->pipeline.next_chunk(PointPipeline::Wait::none, nullptr)) {
+        apply_chunk(*followed, *chunk);
+        followed->pipeline.release(chunk);
     }
-    std::fclose(file);
-    // The first line is data: read the file again from its start, by name.
-    // NOTE: when it cannot be opened again, nothing more is drawn (and no line
-    // is counted); the first file has been closed and nothing else is open, so
-    // nothing is closed twice.
-    FILE* again = std::fopen(file_name, "rb");
-    if (again == nullptr) return {false, 0};
-    start_line_reader(reader, again);
-    plot_remaining_lines(reader, lines);
-    std::fclose(again);
-    if (reader.error != 0) platform::end_on_read_error(file_name, reader.error);
-    return {false, lines_counted(lines)};
+}
+
+PointFileSummary end_following() {
+    if (!followed) return {false, 0};
+    std::unique_ptr<Stage> stage = std::move(followed);
+    stage->pipeline.finish();
+    {
+        StageViewport in_stage_viewport(*stage);
+        apply_chunks(*stage, PointPipeline::Wait::until_end);
+    }
+    end_of_data(*stage);
+    return summary_of(*stage);
 }

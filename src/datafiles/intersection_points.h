@@ -8,6 +8,13 @@
 #include "datafiles/line_scanner.h"
 #include "datafiles/point_check.h"
 
+// How the stage reads.
+struct PointStageOptions {
+    int threads = 0;      // threads that read, scan and check; 0: the machine's cores
+    bool follow = false;  // keep reading the file as it grows (follow_intersection_points)
+    size_t chunk_bytes = 64 * 1024;  // bytes a chunk of the pipeline holds at most (tests place its boundaries)
+};
+
 // One point the stage has checked, as its observer sees it.
 struct CheckedPoint {
     int64_t line;                     // physical line of the file from 1 (the header is line 1)
@@ -17,7 +24,8 @@ struct CheckedPoint {
     const IntersectionPoint* listed;  // the values checked, carried ones included
     PointCheck check;
 };
-// Called for every point checked, in file order, before the point is drawn.
+// Called for every point checked, in file order, on the drawing thread,
+// before the point is drawn.
 using PointObserver = void (*)(const CheckedPoint& point);
 
 // What the stage read.
@@ -28,6 +36,16 @@ struct PointFileSummary {
 
 // Hands every checked point to observer from now on; nullptr for none.
 void set_point_observer(PointObserver observer);
-// Reads the open data file to its end, draws the points that pass, closes the file.
+// Reads the open data file to its end, draws the points that pass, closes the
+// file. Every byte is read once, in order, whatever the file is (a pipe too).
+// Following, it returns at the file's first end and keeps it open.
 // A read error ends the program (status 74) after the points read before it are drawn.
-PointFileSummary plot_intersection_points(FILE* file, const char* file_name);
+PointFileSummary plot_intersection_points(FILE* file, const char* file_name, const PointStageOptions& options = {});
+// Following: draws the points appended since, without waiting (the console's
+// waits call it); headless it waits briefly, so that each step of the input
+// script gives the file time to grow.
+void follow_intersection_points();
+// Following: reads the file to its present end (a last line without its line
+// end included), draws, stops following and closes the file; the summary then
+// covers the whole file. Nothing (an empty summary) when not following.
+PointFileSummary end_following();

@@ -131,7 +131,7 @@ const OptionSpec kOptions[] = {
      set_strict},
     {"--show-rejected", nullptr, nullptr, "draw the failed points too, at their listed (x, y, z)",
      CommandAction::run, set_show_rejected},
-    {"--follow", nullptr, nullptr, "keep reading DATA_FILE as it grows (not built yet)", CommandAction::run,
+    {"--follow", nullptr, nullptr, "keep reading DATA_FILE as it grows", CommandAction::run,
      set_follow},
     {"--threads", nullptr, "N", "threads reading and checking points, 1 to 1024", CommandAction::run,
      set_threads},
@@ -266,8 +266,8 @@ void print_option_help(std::FILE* out) {
     std::fprintf(out,
                  "  %-23s %s\n\n"
                  "DATA_FILE - is standard input; a report FILE - is standard output. Without\n"
-                 "ENCONTRO_VIDEO in the environment, --output makes the run headless. --threads\n"
-                 "and --follow are accepted; for now one thread reads DATA_FILE to its end.\n\n"
+                 "ENCONTRO_VIDEO in the environment, --output makes the run headless. Without\n"
+                 "--threads, one thread a core reads and checks the points.\n\n"
                  "Exit status: 0 done, 1 a file could not be written, 2 bad input script,\n"
                  "64 bad command line, 65 --strict and a point failed, 66 data file not opened,\n"
                  "69 no graphics.\n",

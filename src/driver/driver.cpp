@@ -25,6 +25,7 @@
 #include "platform/display.h"
 #include "platform/graphics.h"
 #include "platform/input_file.h"
+#include "platform/waiting.h"
 #include "scene/scene.h"
 #include "scene/window_identity.h"
 
@@ -138,12 +139,21 @@ int run_program(int argc, char** argv) {
         return kExitNoGraphics;
     }
     if (settings.x_subdiv != 0) read_subdivision_file(settings.subdiv_file);
-    end_check_report(plot_intersection_points(data_file, data_file_name));  // closes the file
+    PointStageOptions stage_options;
+    stage_options.threads = options.threads;
+    stage_options.follow = options.follow;
+    // Closes the file; following, it is read on as the run waits, and closed at the end.
+    end_check_report(plot_intersection_points(data_file, data_file_name, stage_options));
     if (options.show_rejected) redraw_rejected_on_top();
+    if (options.follow) platform::set_wait_hook(follow_intersection_points);
 
     const int16_t buttons = settings.mouse != 0 ? mouse_reset() : int16_t{0};
     if (buttons != 0) explore_domains();
     else con::getch();
+    if (options.follow) {
+        platform::set_wait_hook(nullptr);
+        end_check_report(end_following());
+    }
 
     graphics_closing = true;
     // NOTE: a snapshot that cannot be written ends the run with status 1; the

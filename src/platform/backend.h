@@ -68,6 +68,8 @@ public:
     // Buttons of the pointing device; 0 when there is none.
     virtual int mouse_buttons() const = 0;
     virtual void close() = 0;
+    // The window's title (UTF-8); nothing without a window.
+    virtual void set_title(const char* /*title*/) {}
 };
 
 // Headless: no window; input from the script file (nullptr for none).

@@ -427,6 +427,13 @@ public:
     // NOTE: a window always has a mouse with three buttons, as far as the
     // driver's reset is concerned; a missing mouse simply never moves.
     int mouse_buttons() const override { return 3; }
+    void set_title(const char* title) override {
+        if (!window_ || display_dead_) return;
+        guarded([&] {
+            SDL_SetWindowTitle(window_, title);
+            name_x11_window(title);  // as at open: SDL alone garbles a UTF-8 title
+        });
+    }
 
     void close() override {
         SDL_Window* window = window_;

@@ -10,6 +10,7 @@
 #include "platform/quit.h"
 #include "platform/snapshot.h"
 #include "platform/screen.h"
+#include "platform/waiting.h"
 
 namespace platform {
 
@@ -98,6 +99,7 @@ int kbhit() {
     if (platform::key_waiting()) return 1;
     platform::Backend* display = backend();
     if (display == nullptr) return 0;
+    platform::run_wait_hook();
     platform::present_if_changed();
     platform::pump_display(*display, display->live() ? platform::kPollWaitMs : 0, platform::console_event);
     return platform::key_waiting() ? 1 : 0;
@@ -109,6 +111,7 @@ int getch() {
         platform::end_if_quit_signal();
         platform::Backend* display = backend();
         if (display == nullptr) return 0;
+        platform::run_wait_hook();
         platform::present_if_changed();
         platform::pump_display(*display, display->live() ? platform::kKeyWaitMs : 0, platform::console_event);
     }
@@ -122,6 +125,7 @@ void delay(unsigned milliseconds) {
     if (display == nullptr || !display->live()) return;
     uint32_t start = display->milliseconds();
     while (!platform::window_closed()) {
+        platform::run_wait_hook();
         platform::present_if_changed();
         uint32_t elapsed = display->milliseconds() - start;
         if (elapsed >= milliseconds) break;

@@ -383,6 +383,10 @@ void setviewport(int left, int top, int right, int bottom, int clip) {
     platform::advance_change_clock();
 }
 
+ViewportSettings getviewsettings() {
+    return {viewport_left, viewport_top, viewport_right, viewport_bottom, viewport_clip ? 1 : 0};
+}
+
 void clearviewport() {
     fill(viewport_on_screen(), 0);
     platform::drawing_tick();

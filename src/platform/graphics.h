@@ -45,6 +45,10 @@ void putpixel(int x, int y, int colour);
 unsigned getpixel(int x, int y);  // 0 outside the screen
 void outtextxy(int x, int y, const char* text);
 void setviewport(int left, int top, int right, int bottom, int clip);
+struct ViewportSettings {
+    int left, top, right, bottom, clip;
+};
+ViewportSettings getviewsettings();  // the viewport as last set
 void clearviewport();           // fills the viewport with index 0
 
 // Not of the old library: a stamp of all that drawing depends on. It changes

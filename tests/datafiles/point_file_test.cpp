@@ -105,15 +105,17 @@ protected:
     ScreenPoint at_{};
 };
 
-TEST_F(PointFile, AFirstDataLineIsReadAgainFromTheReopenedFile) {
+TEST_F(PointFile, AFirstDataLineIsDrawn) {
     EXPECT_TRUE(run_stage(line_of(point_)));
     EXPECT_TRUE(point_drawn());
 }
 
-TEST_F(PointFile, WhenTheFileCannotBeOpenedAgainNothingIsDrawn) {
+// The first line is looked at where it was read: the file is never opened
+// again by its name (a pipe could not give its bytes twice).
+TEST_F(PointFile, TheFileIsNotOpenedAgainByName) {
     EXPECT_TRUE(run_stage(line_of(point_) + line_of(point_), dir_.file("gone.txt")));
-    EXPECT_FALSE(point_drawn());
-    EXPECT_EQ(gfx::getpixel(settings.a_domf, settings.b_domf), 0u);  // no frame either
+    EXPECT_TRUE(point_drawn());
+    EXPECT_NE(gfx::getpixel(settings.a_domf, settings.b_domf), 0u);  // the frame too
 }
 
 TEST_F(PointFile, AfterAHeaderTheNameIsNotNeeded) {

@@ -31,7 +31,7 @@ void drain(int fd, std::string& into, bool& open) {
 std::vector<std::string> program_environment(std::map<std::string, std::string> env) {
     if (const char* path = getenv("PATH")) env.emplace("PATH", path);
     // Sanitizer settings of the test run reach the program too.
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"})
         if (const char* value = getenv(name)) env.emplace(name, value);
     std::vector<std::string> strings;
     for (auto& [k, v] : env) strings.push_back(k + "=" + v);

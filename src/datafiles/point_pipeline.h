@@ -1,0 +1,233 @@
+// The point pipeline: the data file's bytes cut into chunks at piece
+// boundaries (the pieces of a 200-byte fgets), each chunk's pieces scanned and
+// checked, possibly by several threads at once, and the chunks handed to the
+// drawing thread one by one in file order.
+//
+// Hand-over: a fixed pool of chunks circulates. A worker takes a free chunk,
+// fills it under the reading lock (the only place bytes are read, so chunks get
+// consecutive sequence numbers in file order), scans and checks it without any
+// lock, and puts it into the slot of its sequence number. The drawing thread
+// takes only the chunk whose number is the next one it expects, and gives it
+// back to the pool once applied. A chunk is never skipped (the next number is
+// waited for), never applied twice (its slot is emptied when taken), and a
+// slot is never reused while occupied: the chunks in flight are at most the
+// pool's size and have consecutive numbers.
+//
+// No byte is lost between chunks: a chunk ends at a piece boundary and the
+// bytes read after it begin the next one. Inside a chunk, a worker scans at
+// most kChunkPieces pieces; the drawing thread scans the rest, in order, as it
+// applies them (with one thread it scans them all). Values a chunk's leading
+// pieces do not supply are filled in on the drawing thread from the last
+// values of the chunk before, never guessed.
+#pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/text_ops.h"
+#include "datafiles/line_reader.h"
+#include "datafiles/line_scanner.h"
+#include "datafiles/point_check.h"
+#include "datafiles/point_source.h"
+#include "geometry/surfaces.h"
+
+// One piece of a line, as the scan and check left it.
+struct PiecePoint {
+    uint32_t offset;  // the piece's bytes in its chunk
+    uint32_t length;
+    uint32_t line;    // line ends in the chunk before the piece
+    int8_t fields;    // numbers the piece supplied, 0 to 7
+    // Fields whose values the chunk itself supplies (a prefix of the seven):
+    // when all 7, point holds every value and f and passed are set; fewer,
+    // the other values are carried from earlier chunks, and the drawing
+    // thread completes the point (complete_piece_point).
+    int8_t known;
+    bool passed;
+    IntersectionPoint point;  // the values after this piece
+    SurfacePoint f;           // F(uF, vF)
+};
+
+struct PointChunk {
+    std::vector<char> bytes;  // one byte more than the bytes it can hold
+    size_t size = 0;
+    uint64_t sequence = 0;
+    // Its first byte is the file's first (at the start, or after the file shrank):
+    // the first piece may be the header; lines and carried values start again.
+    bool starts_file = false;
+    bool observed = false;    // the checks' outcomes with their distances are kept (checks)
+    bool header = false;      // the first piece was the header (it has no PiecePoint)
+    size_t scanned = 0;       // bytes scanned: pieces holds those from where the last scan began
+    uint32_t line_ends = 0;   // '\n' bytes in the bytes scanned
+    std::vector<PiecePoint> pieces;
+    // Observed: the check's outcome of each piece, beside it. Apart, so that
+    // the records the drawing thread reads stay small when nobody observes.
+    std::vector<PointCheck> checks;
+};
+
+// F and the check, for a piece whose seven values are all set. With check
+// (observed), the check's outcome with its distances; otherwise only its verdict.
+inline void check_piece_point(PiecePoint& piece, PointCheck* check) {
+    const IntersectionPoint& p = piece.point;
+    const double uF = p.uF, vF = p.vF, uG = p.uG, vG = p.vG;
+    piece.f = surface_f_point(uF, vF);
+    if (check != nullptr) {
+        *check = check_point(p.x, p.y, p.z, piece.f, uG, vG);
+        piece.passed = check->passed;
+    } else {
+        piece.passed = check_against_surfaces(p.x, p.y, p.z, piece.f, uG, vG) != 0;
+    }
+}
+
+// The length of the piece that starts at data[0], of size bytes (at least 1).
+inline size_t piece_length(const char* data, size_t size) {
+    const size_t window = size < kLinePieceMax ? size : kLinePieceMax;
+    const void* line_end = std::memchr(data, '\n', window);
+    return line_end != nullptr ? static_cast<size_t>(static_cast<const char*>(line_end) - data) + 1 : window;
+}
+
+// Scans and checks the chunk's next pieces, at most max_pieces of them, from
+// where the last scan stopped, handing each to sink(PiecePoint&, PointCheck&)
+// (the check's outcome is set when the chunk is observed). Values the
+// chunk has not supplied yet are not set (see PiecePoint::known); a sink that
+// completes a piece (complete_piece_point) completes the values carried on to
+// the next pieces too. Returns whether a piece was scanned; last then holds
+// the values after the last one.
+// NOTE: the piece record is kept from piece to piece and scanned into in
+// place, so the values are never copied right after the scanner stored them
+// (a copy of the whole record then waits for the stores, at a cost that
+// showed in the profile).
+template <class Sink>
+bool scan_pieces(PointChunk& chunk, size_t max_pieces, Sink&& sink, IntersectionPoint* last = nullptr) {
+    char* const bytes = chunk.bytes.data();
+    PiecePoint result{};
+    PointCheck check{};
+    PointCheck* const keep = chunk.observed ? &check : nullptr;
+    int known = 0;
+    uint32_t line = chunk.line_ends;
+    bool first = chunk.starts_file && chunk.scanned == 0;
+    bool any = false;
+    size_t at = chunk.scanned;
+    for (size_t count = 0; at < chunk.size && count < max_pieces;) {
+        const size_t length = piece_length(bytes + at, chunk.size - at);
+        char* const piece = bytes + at;
+        // NOTE: the piece is terminated in place for the scanner; the byte
+        // after it (the next piece's first, or the spare byte) is put back.
+        const char saved = piece[length];
+        piece[length] = '\0';
+        if (first && compare_prefix_nocase(piece, "(ponto inter", 12) == -1) {
+            chunk.header = true;
+        } else {
+            const int scanned = scan_point_line(piece, result.point);
+            const int fields = scanned < 0 ? 0 : scanned;
+            known = fields > known ? fields : known;
+            result.offset = static_cast<uint32_t>(at);
+            result.length = static_cast<uint32_t>(length);
+            result.line = line;
+            result.fields = static_cast<int8_t>(fields);
+            result.known = static_cast<int8_t>(known);
+            result.passed = false;
+            if (known == 7) check_piece_point(result, keep);
+            sink(result, check);
+            if (result.known == 7) known = 7;
+            any = true;
+            ++count;
+        }
+        first = false;
+        piece[length] = saved;
+        if (piece[length - 1] == '\n') ++line;
+        at += length;
+    }
+    chunk.scanned = at;
+    chunk.line_ends = line;
+    if (any && last != nullptr) *last = result.point;
+    return any;
+}
+
+// Scans and checks the chunk's next pieces into chunk.pieces, at most
+// kChunkPieces (a chunk of many short lines is scanned in several goes, so
+// that the pieces kept stay few); any thread.
+void scan_and_check_chunk(PointChunk& chunk);
+// Fills in the fields the chunk did not supply from carried, then checks
+// (with check: its outcome kept there).
+void complete_piece_point(PiecePoint& piece, const IntersectionPoint& carried, PointCheck* check);
+
+// Where to cut bytes [0, size), which begin at a piece boundary: the last
+// piece boundary within limit bytes, or, when none lies within them, the end
+// of the first piece. 0 when no piece is complete yet (at_end: no more bytes
+// come, so the last bytes make a piece).
+size_t chunk_cut(const char* data, size_t size, size_t limit, bool at_end);
+
+class PointPipeline {
+public:
+    // Bytes a chunk holds at most by default, and pieces scanned in one go.
+    static constexpr size_t kChunkBytes = 64 * 1024;
+    static constexpr size_t kChunkPieces = 2048;
+
+    // threads 1: everything happens on the calling thread: the chunks come
+    // from next_chunk unscanned, for the caller to scan as it applies them.
+    // chunk_bytes: the limit of chunk_cut (tests place chunk boundaries with it).
+    // observed: the checks keep their distances.
+    PointPipeline(PointSource& source, int threads, size_t chunk_bytes = kChunkBytes, bool observed = false);
+    // Stops the workers and waits for them.
+    ~PointPipeline();
+    PointPipeline(const PointPipeline&) = delete;
+    PointPipeline& operator=(const PointPipeline&) = delete;
+
+    enum class Wait {
+        none,            // only what is ready now
+        briefly,         // what comes within one idle step
+        until_caught_up, // until a chunk, the end, or the first time a followed file's end is reached
+        until_end,       // until a chunk or the end
+    };
+    // The next chunk in file order, or nullptr (see Wait). While waiting, idle
+    // is called at least every PointSource::kIdleStepMs. Drawing thread only.
+    PointChunk* next_chunk(Wait wait, void (*idle)());
+    // Gives an applied chunk back.
+    void release(PointChunk* chunk);
+    // Every chunk has been handed out and no more come.
+    bool ended();
+    // Reads a followed file to its present end, then ends.
+    void finish();
+
+private:
+    // Under read_mutex_: fills chunk with the next bytes up to a cut; false
+    // when there is none now (waiting), or no more (the end, a stop).
+    bool fill(PointChunk& chunk, bool may_wait, void (*idle)());
+    void note_end(bool final);
+    void work();
+    PointChunk* take_free();
+    bool caught_up_locked() const;
+
+    PointSource& source_;
+    int threads_;  // 1 also when no worker could be made
+    const bool observed_;
+    const size_t limit_;
+    const size_t capacity_;
+    std::vector<std::unique_ptr<PointChunk>> pool_;
+
+    // Reading: only under read_mutex_.
+    std::mutex read_mutex_;
+    std::vector<char> carry_;  // bytes read after the last cut
+    size_t carry_size_ = 0;
+    bool at_end_ = false;
+    bool next_starts_file_ = true;
+    uint64_t next_sequence_ = 0;
+
+    // Hand-over: only under mutex_.
+    std::mutex mutex_;
+    std::condition_variable free_changed_;
+    std::condition_variable ready_changed_;
+    std::vector<PointChunk*> free_;
+    std::vector<PointChunk*> ready_;  // chunk of sequence s in slot s % pool size
+    uint64_t handed_ = 0;             // sequence of the next chunk for the drawing thread
+    uint64_t end_sequence_ = UINT64_MAX;        // chunks there are, once the data has ended
+    uint64_t first_end_sequence_ = UINT64_MAX;  // chunks read when a followed file's end was first reached
+    bool stopping_ = false;
+
+    std::vector<std::thread> workers_;
+};

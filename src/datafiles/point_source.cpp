@@ -1,0 +1,121 @@
+// Reading the data file's bytes once, in order, from any kind of file.
+#include "datafiles/point_source.h"
+
+#include <poll.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+// A pipe whose read end becomes readable for good once a byte is written:
+// the wake-up of every wait. Both ends close on exec and never block.
+void open_wake_pipe(int (&ends)[2]) {
+    if (::pipe(ends) != 0) {
+        ends[0] = ends[1] = -1;
+        return;
+    }
+    for (const int end : ends) {
+        ::fcntl(end, F_SETFD, FD_CLOEXEC);
+        ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
+    }
+}
+
+}  // namespace
+
+PointSource::PointSource(int fd, const char* name, bool follow) : fd_(fd), name_(name), follow_(follow) {
+    open_wake_pipe(wake_);
+    struct stat status;
+    if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
+        regular_ = true;
+        // Standard input may be a regular file read from the middle.
+        const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+        position_ = at > 0 ? at : 0;
+        initial_size_ = status.st_size > position_ ? status.st_size - position_ : 0;
+    }
+}
+
+PointSource::~PointSource() {
+    for (const int end : wake_)
+        if (end >= 0) ::close(end);
+}
+
+void PointSource::wake() {
+    const char byte = 1;
+    // NOTE: a full pipe is readable already; the byte is not needed then.
+    if (wake_[1] >= 0) (void)!::write(wake_[1], &byte, 1);
+}
+
+void PointSource::stop() {
+    stopping_.store(true);
+    wake();
+}
+
+void PointSource::finish() {
+    finishing_.store(true);
+    wake();
+}
+
+bool PointSource::wait_for(int fd, int ms) {
+    pollfd fds[2] = {{wake_[0], POLLIN, 0}, {fd, POLLIN, 0}};
+    const nfds_t count = fd >= 0 ? 2 : 1;
+    const int ready = ::poll(fds, count, ms);
+    if (ready <= 0) return false;  // a time-out, or a caught signal: the caller looks again
+    // NOTE: a hang-up counts as readable: the read that follows sees the end.
+    return count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+bool PointSource::grew_or_restarted(bool& restarted) {
+    struct stat status;
+    if (::fstat(fd_, &status) != 0) return false;
+    const int64_t at = position_.load(std::memory_order_relaxed);
+    if (status.st_size > at) return true;
+    if (status.st_size < at) {
+        // NOTE: a file rewritten in place (truncated, then written again) is
+        // read again from its start; what was drawn stays on the screen.
+        std::fprintf(stderr, "encontro: %s shrank; reading it again from its start\n", name_.c_str());
+        if (::lseek(fd_, 0, SEEK_SET) == 0) position_.store(0, std::memory_order_relaxed);
+        restarted = true;
+    }
+    return false;
+}
+
+SourceRead PointSource::read(char* into, size_t size, bool may_wait, void (*idle)()) {
+    for (;;) {
+        if (stopping_.load()) return {0, SourceStatus::stopped};
+        if (!regular_) {
+            // A pipe, FIFO or terminal: read only what is there, so that no
+            // read blocks beyond a wait that stop() can end.
+            if (!wait_for(fd_, 0)) {
+                if (finishing_.load()) return {0, SourceStatus::end};
+                if (!may_wait) return {0, SourceStatus::waiting};
+                if (!wait_for(fd_, idle != nullptr ? kIdleStepMs : -1) && idle != nullptr) idle();
+                continue;
+            }
+        }
+        const ssize_t got = ::read(fd_, into, size);
+        if (got > 0) {
+            position_.fetch_add(got, std::memory_order_relaxed);
+            return {static_cast<size_t>(got), SourceStatus::bytes};
+        }
+        if (got < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            error_ = errno;
+            return {0, SourceStatus::error};
+        }
+        // The end of the bytes there are now.
+        if (!follow_ || !regular_) return {0, SourceStatus::end};
+        bool restarted = false;
+        if (grew_or_restarted(restarted)) continue;
+        if (restarted) return {0, SourceStatus::restarted};
+        if (finishing_.load()) return {0, SourceStatus::end};
+        // NOTE: the end of a followed file is not waited at here: the caller
+        // learns that the data has been read up to its present end, and pauses.
+        return {0, SourceStatus::caught_up};
+    }
+}
+
+void PointSource::pause(int ms) { wait_for(-1, ms); }

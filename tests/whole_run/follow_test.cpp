@@ -1,0 +1,180 @@
+// Whole runs with --follow, headless: the input script's steps give the file
+// time to grow. Points appended while the domain windows are explored are
+// drawn, a half line once its end has come, and the run ends with the picture
+// and the report of a run on the finished file; a file that shrinks is
+// reported and read again from its start.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/run_program.h"
+
+using namespace testing_support;
+
+namespace {
+
+std::string read_bytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool exists(const std::string& file) {
+    struct stat status;
+    return ::stat(file.c_str(), &status) == 0;
+}
+
+void append(const std::string& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out << bytes;
+}
+
+std::string example_data() { return read_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/examples/dados.txt"); }
+
+// The offset just after the n-th line end.
+size_t after_line(const std::string& data, size_t n) {
+    size_t at = 0;
+    for (size_t i = 0; i < n; ++i) at = data.find('\n', at) + 1;
+    return at;
+}
+
+// The program started in the background, headless, in dir.
+class Background {
+public:
+    Background(const TempDir& dir, std::vector<std::string> args, const std::string& snapshot) {
+        RunOptions options;
+        options.cwd = dir.path();
+        options.args = std::move(args);
+        options.env = {{"ENCONTRO_VIDEO", "headless"},
+                       {"ENCONTRO_SNAPSHOT", dir.file(snapshot)},
+                       {"ENCONTRO_INPUT", dir.file("script.txt")}};
+        const std::vector<std::string> env = program_environment(options.env);
+        const std::string err = dir.file("stderr.txt");
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (!freopen(err.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);
+            exec_encontro(options, env);
+        }
+    }
+    ~Background() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    // The exit status, or -1 when the run did not end within the time.
+    int wait(int seconds = 60) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+bool wait_for_file(const std::string& file, int seconds = 60) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!exists(file)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Into F's window (its panel is drawn, the viewport left on it), a snapshot
+// that tells the test the exploration has begun, then a long time to watch.
+const char* kScript = "move 95 60\npass 5\nsnap first.png\npass 600\n";
+
+TEST(Follow, AppendedPointsAreDrawnDuringTheExplorationAndTheEndIsTheFinishedFilesRun) {
+    const std::string data = example_data();
+    const size_t first_part = after_line(data, 1000);
+    // The second part ends inside a line, whose rest comes later.
+    const size_t half_line = after_line(data, 2000) + 25;
+    TempDir dir;
+    dir.write("script.txt", kScript);
+
+    // The finished file, not followed: the picture and report to end with.
+    dir.write("data.txt", data);
+    {
+        Background reference(dir, {"--report-json", "expected.json", "data.txt"}, "expected.png");
+        ASSERT_EQ(reference.wait(), 0) << read_bytes(dir.file("stderr.txt"));
+    }
+    std::remove(dir.file("first.png").c_str());
+
+    dir.write("data.txt", data.substr(0, first_part));
+    Background run(dir, {"--follow", "--report-json", "report.json", "data.txt"}, "shot.png");
+    ASSERT_TRUE(wait_for_file(dir.file("first.png"))) << read_bytes(dir.file("stderr.txt"));
+    append(dir.file("data.txt"), data.substr(first_part, half_line - first_part));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    append(dir.file("data.txt"), data.substr(half_line));
+    ASSERT_EQ(run.wait(), 0) << read_bytes(dir.file("stderr.txt"));
+
+    const std::string expected = read_bytes(dir.file("expected.png"));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(read_bytes(dir.file("shot.png")) == expected) << "the final picture differs";
+    EXPECT_EQ(read_bytes(dir.file("report.json")), read_bytes(dir.file("expected.json")));
+    // The points appended came after the exploration had begun.
+    const Image first = read_png(dir.file("first.png"));
+    const Image last = read_png(dir.file("shot.png"));
+    ASSERT_TRUE(first.ok() && last.ok());
+    EXPECT_GT(histogram(last)[14], histogram(first)[14] + 500);  // cor_inter
+}
+
+TEST(Follow, AFileThatShrinksIsReportedAndReadAgainFromItsStart) {
+    const std::string data = example_data();
+    const std::string before = data.substr(0, after_line(data, 1001));  // the header and 1000 points
+    const std::string after = data.substr(after_line(data, 1001), after_line(data, 1501) - after_line(data, 1001));
+    TempDir dir;
+    dir.write("script.txt", "pass 5\nsnap first.png\npass 400\n");
+
+    // The same drawing in one file: what was drawn stays, the new content is drawn after it.
+    dir.write("data.txt", before + after);
+    {
+        Background reference(dir, {"data.txt"}, "expected.png");
+        ASSERT_EQ(reference.wait(), 0);
+    }
+    std::remove(dir.file("first.png").c_str());
+
+    dir.write("data.txt", before);
+    Background run(dir, {"--follow", "data.txt"}, "shot.png");
+    ASSERT_TRUE(wait_for_file(dir.file("first.png"))) << read_bytes(dir.file("stderr.txt"));
+    dir.write("data.txt", after);  // truncated, then written again
+    ASSERT_EQ(run.wait(), 0) << read_bytes(dir.file("stderr.txt"));
+    EXPECT_NE(read_bytes(dir.file("stderr.txt")).find("encontro: data.txt shrank; reading it again from its start"),
+              std::string::npos)
+        << read_bytes(dir.file("stderr.txt"));
+    EXPECT_TRUE(read_bytes(dir.file("shot.png")) == read_bytes(dir.file("expected.png")));
+}
+
+// Without following, the end of the data ends the reading: the same file
+// appended to after the points were drawn shows only what was there.
+TEST(Follow, WithoutItAppendedPointsAreNotRead) {
+    const std::string data = example_data();
+    TempDir dir;
+    dir.write("script.txt", "pass 5\nsnap first.png\npass 100\n");
+    dir.write("data.txt", data.substr(0, after_line(data, 1000)));
+    Background run(dir, {"data.txt"}, "shot.png");
+    ASSERT_TRUE(wait_for_file(dir.file("first.png")));
+    append(dir.file("data.txt"), data.substr(after_line(data, 1000)));
+    ASSERT_EQ(run.wait(), 0);
+    EXPECT_TRUE(read_png(dir.file("shot.png")).index == read_png(dir.file("first.png")).index);
+}
+
+}  // namespace
