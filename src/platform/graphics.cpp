@@ -12,6 +12,7 @@
 
 #include "platform/console_internal.h"
 #include "platform/display.h"
+#include "platform/figure.h"
 #include "platform/font.h"
 #include "platform/mouse_driver_internal.h"
 #include "platform/redraw_memory.h"
@@ -67,6 +68,7 @@ static inline void write_pixel(platform::Screen& s, int64_t x, int64_t y, uint8_
     uint8_t& pixel = s.pixels[static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)];
     if (pixel == colour) return;
     pixel = colour;
+    if (platform::figure_recording) platform::figure_pixel_changed(x, y);
     platform::stamp_changed_pixel(x, y);
     s.changed = true;
 }
@@ -80,6 +82,7 @@ static void fill(const Rect& r, uint8_t colour) {
         std::memset(s.pixels + row + static_cast<size_t>(r.x0), colour, static_cast<size_t>(r.x1 - r.x0 + 1));
     }
     platform::stamp_filled_area(r.x0, r.y0, r.x1, r.y1);
+    if (platform::figure_recording) platform::figure_area_cleared(r.x0, r.y0, r.x1, r.y1);
     s.changed = true;
 }
 
@@ -94,6 +97,7 @@ static void fill(const Rect& r, uint8_t colour) {
     for (int64_t i = lo; i <= hi; ++i, pixel += step) {
         if (*pixel == current_colour) continue;
         *pixel = current_colour;
+        if (platform::figure_recording) platform::figure_pixel_changed(vertical ? at : i, vertical ? i : at);
         platform::stamp_changed_pixel(vertical ? at : i, vertical ? i : at);
         s.changed = true;
     }
@@ -104,6 +108,10 @@ static void fill(const Rect& r, uint8_t colour) {
 [[gnu::noinline]] static void draw_run_unless_unchanged(bool vertical, int64_t at, int64_t lo, int64_t hi,
                                                         uint64_t key) {
     if (platform::run_still_drawn(vertical, at, lo, hi, key)) return;
+    if (platform::figure_recording) {
+        platform::figure_begin_line(vertical ? at : lo, vertical ? lo : at, vertical ? at : hi, vertical ? hi : at, 0,
+                                    hi - lo, 0xFFFFu, current_colour);
+    }
     write_solid_run(vertical, at, lo, hi);
     platform::remember_run(key);
 }
@@ -170,6 +178,7 @@ static void draw_stepped_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, co
         last = std::min(last, first_step_reaching(m_hi + 1, da, db) - 1);
     }
     if (first > last) return;
+    if (platform::figure_recording) platform::figure_begin_line(x1, y1, x2, y2, first, last, line_pattern, current_colour);
 
     int64_t m = 0, remainder = 0;
     if (da > 0) {
@@ -244,6 +253,7 @@ void initgraph(int* driver, int* mode, const char* /*path*/) {
             s.height = height;
             std::memset(s.pixels, 0, sizeof s.pixels);
             platform::forget_drawn_lines();
+            platform::figure_start(s.width, s.height);
             platform::advance_change_clock();
             s.background = 0;
             s.changed = true;
@@ -331,7 +341,10 @@ void rectangle(int left, int top, int right, int bottom) {
 
 void putpixel(int x, int y, int colour) {
     int64_t sx = to_screen_x(x), sy = to_screen_y(y);
-    if (draw_rect().contains(sx, sy)) write_pixel(screen(), sx, sy, static_cast<uint8_t>(colour & 15));
+    if (draw_rect().contains(sx, sy)) {
+        if (platform::figure_recording) platform::figure_begin_pixel(static_cast<uint8_t>(colour & 15));
+        write_pixel(screen(), sx, sy, static_cast<uint8_t>(colour & 15));
+    }
     platform::drawing_tick();
 }
 
@@ -350,6 +363,8 @@ void outtextxy(int x, int y, const char* text) {
     int64_t top = to_screen_y(y);
     if (top > clip.y1 || top + platform::kGlyphSize - 1 < clip.y0) return;
     int64_t left = to_screen_x(x);
+    if (platform::figure_recording)
+        platform::figure_begin_text(left, top, text, clip.x0, clip.y0, clip.x1, clip.y1, current_colour);
     for (const char* c = text; *c != '\0' && left <= clip.x1; ++c, left += platform::kGlyphSize) {
         const uint8_t* rows = platform::glyph(static_cast<unsigned char>(*c));
         if (rows == nullptr || left + platform::kGlyphSize - 1 < clip.x0) continue;

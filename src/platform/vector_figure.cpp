@@ -1,0 +1,116 @@
+// Vector figures with cairo's SVG and PDF surfaces. Consecutive items of one
+// colour and style go into one path, so the file holds a few long paths
+// rather than one element per line.
+#include "platform/vector_figure.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/atomic_file.h"
+
+namespace platform {
+
+namespace {
+
+cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length) {
+    auto* file = static_cast<std::FILE*>(closure);
+    return std::fwrite(data, 1, length, file) == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+void set_colour(cairo_t* cr, uint32_t rgb) {
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+}
+
+// Items that can share one path: same kind, colour and dashes.
+bool same_style(const FigureItem& a, const FigureItem& b) {
+    if (a.kind != b.kind || a.colour != b.colour || a.dash_count != b.dash_count) return false;
+    if (a.dash_count == 0) return true;
+    return a.dash_offset == b.dash_offset && std::memcmp(a.dash, b.dash, sizeof(double) * static_cast<size_t>(a.dash_count)) == 0;
+}
+
+void add_to_path(cairo_t* cr, const FigureItem& item) {
+    if (item.kind == FigureItem::Kind::box) {
+        cairo_rectangle(cr, item.x0, item.y0, item.x1 - item.x0, item.y1 - item.y0);
+    } else {
+        cairo_move_to(cr, item.x0, item.y0);
+        cairo_line_to(cr, item.x1, item.y1);
+    }
+}
+
+void paint(cairo_t* cr, const Figure& figure) {
+    set_colour(cr, figure.palette[0]);
+    cairo_rectangle(cr, 0, 0, figure.width, figure.height);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 1.0);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    const std::vector<FigureItem>& items = figure.items;
+    for (size_t i = 0; i < items.size();) {
+        const FigureItem& first = items[i];
+        size_t end = i;
+        while (end < items.size() && same_style(first, items[end])) add_to_path(cr, items[end++]);
+        set_colour(cr, figure.palette[first.colour & 15]);
+        if (first.kind == FigureItem::Kind::box) {
+            cairo_fill(cr);
+        } else {
+            cairo_set_dash(cr, first.dash, first.dash_count, first.dash_offset);
+            cairo_stroke(cr);
+        }
+        i = end;
+    }
+}
+
+bool ends_with_nocase(const char* text, const char* suffix) {
+    const size_t n = std::strlen(text), m = std::strlen(suffix);
+    if (n < m) return false;
+    for (size_t i = 0; i < m; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[n - m + i])) != suffix[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+FigureFormat figure_format_of(const char* file) {
+    if (file == nullptr) return FigureFormat::none;
+    if (ends_with_nocase(file, ".svg")) return FigureFormat::svg;
+    if (ends_with_nocase(file, ".pdf")) return FigureFormat::pdf;
+    return FigureFormat::none;
+}
+
+bool write_figure(const char* file, const Figure& figure, FigureFormat format, std::string* error) {
+    if (format == FigureFormat::none) {
+        if (error != nullptr) *error = "not a vector figure format";
+        return false;
+    }
+    std::string cairo_error;  // a failure of cairo's own, not of writing the file
+    auto fill = [&](std::FILE* out) {
+        cairo_surface_t* surface = nullptr;
+        if (format == FigureFormat::svg) {
+            surface = cairo_svg_surface_create_for_stream(write_to_file, out, figure.width, figure.height);
+            cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+        } else {
+            surface = cairo_pdf_surface_create_for_stream(write_to_file, out, figure.width, figure.height);
+        }
+        cairo_t* cr = cairo_create(surface);
+        paint(cr, figure);
+        cairo_status_t status = cairo_status(cr);
+        cairo_destroy(cr);
+        cairo_surface_finish(surface);
+        if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+        cairo_surface_destroy(surface);
+        if (status == CAIRO_STATUS_SUCCESS) return true;
+        if (status != CAIRO_STATUS_WRITE_ERROR) cairo_error = cairo_status_to_string(status);
+        return false;
+    };
+    std::string write_error;
+    if (platform::write_file_atomically(file, fill, &write_error)) return true;
+    if (error != nullptr) *error = cairo_error.empty() ? write_error : cairo_error;
+    return false;
+}
+
+}  // namespace platform
