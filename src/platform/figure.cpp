@@ -25,6 +25,8 @@ constexpr size_t kPixels = size_t{kScreenWidth} * kMaxScreenHeight;
 constexpr size_t kCompactAt = 2 * kPixels;
 // Length of the dash of a lone pixel of a line pattern, in units.
 constexpr double kMinimumDash = 1.0 / 64;
+// How far a dashed stroke reaches past its end pixels' centres, in units.
+constexpr double kDashMargin = 1.0 / 32;
 
 __extension__ typedef __int128 Wide;
 
@@ -189,12 +191,22 @@ void add_line(const Shape& s, const uint8_t* pixels, std::vector<FigureItem>& it
             bool all_on = true;
             for (int64_t i = start; i <= end && i < start + 16 && all_on; ++i) all_on = pattern_on(s.pattern, i);
             if (!all_on) {
+                // NOTE: the stroke reaches kDashMargin past both end pixels' centres, so
+                // a dash that starts at the last one or ends at the first lies inside
+                // the path, where every renderer caps it.
+                const double ux = (item.x1 - item.x0) / ((end - start) * step);
+                const double uy = (item.y1 - item.y0) / ((end - start) * step);
+                item.x0 -= ux * kDashMargin;
+                item.y0 -= uy * kDashMargin;
+                item.x1 += ux * kDashMargin;
+                item.y1 += uy * kDashMargin;
                 item.dash_count = dashes.count;
                 for (int k = 0; k < dashes.count; k += 2) {
                     item.dash[k] = std::max(dashes.length[k] * step, kMinimumDash);
                     item.dash[k + 1] = dashes.length[k + 1] * step - (item.dash[k] - dashes.length[k] * step);
                 }
-                item.dash_offset = static_cast<double>(((start - dashes.start) % 16 + 16) % 16) * step;
+                item.dash_offset = static_cast<double>(((start - dashes.start) % 16 + 16) % 16) * step - kDashMargin;
+                if (item.dash_offset < 0) item.dash_offset += 16 * step;
             }
             items.push_back(item);
         }
