@@ -7,7 +7,7 @@
 // (numbers of up to 300 digits, exponents up to 9999, any white space,
 // lines cut anywhere); the other half are raw bytes, compared when they hold
 // none of the letters of those other forms and otherwise only run.
-// scan_code_line must give sscanf's "%49s %49s [%f]" result on any line.
+// scan_code_line must give sscanf's "%49s %49s" result on any line.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -131,14 +131,11 @@ void compare_point_scans(const std::string& line) {
 void compare_code_scans(const std::string& line) {
     char fast_f[kCellCodeSize] = "F", fast_g[kCellCodeSize] = "G";
     char std_f[kCellCodeSize] = "F", std_g[kCellCodeSize] = "G";
-    float fast_size = -7.0f, std_size = -7.0f;
-    const int got = scan_code_line(line.c_str(), fast_f, fast_g, &fast_size);
-    const int expected = std::sscanf(line.c_str(), "%49s %49s [%f]", std_f, std_g, &std_size);
+    const int got = scan_code_line(line.c_str(), fast_f, fast_g);
+    const int expected = std::sscanf(line.c_str(), "%49s %49s", std_f, std_g);
     FUZZ_CHECK(got == expected, "scan_code_line gave %d fields, sscanf %d, for \"%s\"", got, expected, line.c_str());
     FUZZ_CHECK(std::strcmp(fast_f, std_f) == 0 && std::strcmp(fast_g, std_g) == 0,
                "codes \"%s\" \"%s\", sscanf \"%s\" \"%s\"", fast_f, fast_g, std_f, std_g);
-    FUZZ_CHECK(std::memcmp(&fast_size, &std_size, sizeof fast_size) == 0, "size %a, sscanf %a, for \"%s\"",
-               fast_size, std_size, line.c_str());
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <limits>
 #include <system_error>
 
-
 namespace {
 
 inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
@@ -61,10 +60,12 @@ float convert_long_way(const char* text, const char* end, const char* mantissa, 
     const bool negative = *q == '-';
     q += negative || *q == '+';
     // NOTE: the standard scanner of this platform also reads hexadecimal reals
-    // ("0x1p3"); this system never did, so a field that starts so does not convert.
+    // ("0x1p3"); this system's never did: it reads the 0 as a number and stops
+    // at the x, which then fits nothing that follows in the format.
     if (q[0] == '0' && (q[1] == 'x' || q[1] == 'X')) {
-        p = q;
-        return kFieldMismatch;
+        p = q + 1;
+        out = negative ? -0.0f : 0.0f;
+        return kFieldConverted;
     }
 
     // The digits are also gathered into an integer; it is used only when there

@@ -16,12 +16,6 @@ namespace {
 constexpr int kLineBufferSize = 100;  // one read takes at most 99 characters
 constexpr int kCodeWidth = kCellCodeSize - 1;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Copies one word of at most kCodeWidth characters from p (which is not at
 // white space or the end) into code, terminated; returns where reading stopped.
 // NOTE: a longer word is cut after kCodeWidth characters and its rest is left
@@ -33,108 +27,30 @@ const char* take_word(const char* p, char* code) {
     return p;
 }
 
-// Matches the letters of word (lower case) at p, ignoring case; returns the
-// position after them, or nullptr when the text differs or ends first.
-const char* match_letters(const char* p, const char* word) {
-    for (; *word != '\0'; ++word, ++p)
-        if (to_lower(*p) != *word) return nullptr;
-    return p;
-}
-
-// Reads one real at p (not at white space) as "%f" of the standard scanner
-// does: it takes the longest run of characters that may still begin a number
-// (sign; "nan"; "inf" or "infinity"; hexadecimal "0x" digits, point and "p"
-// exponent; decimal digits, point and "e" exponent), then converts that run
-// with strtof. It fails when the run is only a sign, or only a sign and "0x",
-// or when nothing of it converts. Returns 1 and stores the value on success,
-// 0 on failure. The real is not used, but the count of fields it gives is the
-// standard scanner's on every input, hexadecimal reals and infinities included.
-int16_t scan_real(const char* p, float* value) {
-    const char* start = p;
-    bool got_sign = false;
-    if (*p == '-' || *p == '+') {
-        got_sign = true;
-        ++p;
-        if (*p == '\0') return 0;
-    }
-    if (to_lower(*p) == 'n') {
-        if (match_letters(p, "nan") == nullptr) return 0;
-        // Only the three letters belong to the run: a "(...)" after them is not read.
-        char text[5] = {};
-        int n = 0;
-        if (got_sign) text[n++] = *start;
-        text[n++] = 'n', text[n++] = 'a', text[n] = 'n';
-        *value = std::strtof(text, nullptr);
-        return 1;
-    }
-    if (to_lower(*p) == 'i') {
-        const char* after_inf = match_letters(p, "inf");
-        if (after_inf == nullptr) return 0;
-        // After "inf", an "i" commits the run to the whole word "infinity".
-        if (to_lower(*after_inf) == 'i' && match_letters(after_inf, "inity") == nullptr) return 0;
-        *value = std::strtof(start, nullptr);
-        return 1;
-    }
-    bool hex = false, got_digit = false, got_dot = false, got_exp = false;
-    char exp_char = 'e';
-    if (*p == '0') {
-        ++p;
-        if (to_lower(*p) == 'x') {
-            hex = true;
-            exp_char = 'p';
-            ++p;
-        } else {
-            got_digit = true;
-        }
-    }
-    for (;; ++p) {
-        const char c = *p;
-        if (is_digit(c)) {
-            got_digit = true;
-        } else if (hex && !got_exp && is_hex_digit(c)) {
-            got_digit = true;
-        } else if (got_exp && to_lower(p[-1]) == exp_char && (c == '-' || c == '+')) {
-            // A sign directly after the exponent letter.
-        } else if (got_digit && !got_exp && to_lower(c) == exp_char) {
-            got_exp = got_dot = true;
-        } else if (!got_dot && c == '.') {
-            got_dot = true;
-        } else {
-            break;
-        }
-    }
-    const long run = p - start;
-    if (run == (got_sign ? 1 : 0) || (hex && run == (got_sign ? 3 : 2))) return 0;
-    // NOTE: strtof never reads past the end of this run (it stops where the
-    // run stopped, or earlier), so it may work on the line itself.
-    char* end = nullptr;
-    const float converted = std::strtof(start, &end);
-    if (end == start) return 0;
-    *value = converted;
-    return 1;
-}
-
 }  // namespace
 
-int16_t scan_code_line(const char* line, char* code_f, char* code_g, float* size) {
+int16_t scan_code_line(const char* line, char* code_f, char* code_g) {
     const char* p = line;
     skip_scan_space(p);
     if (*p == '\0') return -1;
     p = take_word(p, code_f);
     skip_scan_space(p);
     if (*p == '\0') return 1;
-    p = take_word(p, code_g);
-    skip_scan_space(p);
-    if (*p != '[') return 2;
-    ++p;
-    skip_scan_space(p);
-    if (*p == '\0') return 2;
-    return static_cast<int16_t>(2 + scan_real(p, size));
+    take_word(p, code_g);
+    return 2;
 }
 
+namespace {
+
+// (a + b) / 2 in extended precision, rounded to double: no overflow for
+// bounds near the double range.
+double midpoint(double a, double b) { return static_cast<double>((static_cast<long double>(a) + b) / 2); }
+
+}  // namespace
+
 DomainRange select_quadrant(const DomainRange& range, int16_t quadrant) {
-    const double mu = (range.umin + range.umax) / 2;
-    const double mv = (range.vmin + range.vmax) / 2;
+    const double mu = midpoint(range.umin, range.umax);
+    const double mv = midpoint(range.vmin, range.vmax);
     switch (quadrant) {
         case 1: return {range.umin, mu, mv, range.vmax};
         case 2: return {mu, range.umax, mv, range.vmax};
@@ -148,7 +64,7 @@ CellCentre decode_cell_code(const char* code, DomainRange range) {
         const int16_t quadrant = (*p == '1' || *p == '2' || *p == '3') ? static_cast<int16_t>(*p - '0') : 4;
         range = select_quadrant(range, quadrant);
     }
-    return {(range.umin + range.umax) / 2, (range.vmin + range.vmax) / 2};
+    return {midpoint(range.umin, range.umax), midpoint(range.vmin, range.vmax)};
 }
 
 void read_subdivision_file(const char* file_name) {
@@ -162,8 +78,8 @@ void read_subdivision_file(const char* file_name) {
     bool have_f = false, have_g = false;
     while (std::fgets(line, sizeof line, file) != nullptr) {
         if (line[0] >= '1' && line[0] <= '4') {
-            float size = 0;  // the cell size in brackets is read and not used
-            const int16_t fields = scan_code_line(line, code_f, code_g, &size);
+            // NOTE: the cell size in brackets after the codes is not used, so it is not read.
+            const int16_t fields = scan_code_line(line, code_f, code_g);
             have_f = have_f || fields >= 1;
             have_g = have_g || fields >= 2;
         }

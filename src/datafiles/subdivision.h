@@ -15,7 +15,7 @@ void read_subdivision_file(const char* file_name);
 CellCentre decode_cell_code(const char* code, DomainRange range);
 DomainRange select_quadrant(const DomainRange& range, int16_t quadrant);
 
-// Scans a code line as sscanf(line, "%49s %49s [%f]", code_f, code_g, size) does:
-// the fields converted (1 to 3), or -1 when the line ends before the first word.
-// Each buffer holds kCellCodeSize bytes; a field not converted is left untouched.
-int16_t scan_code_line(const char* line, char* code_f, char* code_g, float* size);
+// Scans the codes of a code line as sscanf(line, "%49s %49s", code_f, code_g)
+// does: the words converted (1 or 2), or -1 when the line ends before the first.
+// Each buffer holds kCellCodeSize bytes; a word not converted is left untouched.
+int16_t scan_code_line(const char* line, char* code_f, char* code_g);

@@ -1,7 +1,7 @@
 // The code-line scan of the subdivision file against the standard library's
-// sscanf with "%49s %49s [%f]": the same count of converted fields, the same
-// words, untouched buffers where nothing is converted, and the same real bit
-// for bit where it converts.
+// sscanf with "%49s %49s": the same count of converted words, the same words,
+// and untouched buffers where nothing is converted. What follows the codes
+// (the cell size in brackets, or anything else) is not read.
 #include "support/printable.h"
 #include <gtest/gtest.h>
 
@@ -18,32 +18,24 @@ struct ScanResult {
     int fields;
     char code_f[kCellCodeSize];
     char code_g[kCellCodeSize];
-    uint32_t size_bits;
 };
 
 void prefill(ScanResult& r) {
     std::memset(r.code_f, '#', sizeof r.code_f);
     std::memset(r.code_g, '@', sizeof r.code_g);
-    r.size_bits = 0xDEADBEEFu;
 }
 
 ScanResult scan_ours(const char* line) {
     ScanResult r;
     prefill(r);
-    float size;
-    std::memcpy(&size, &r.size_bits, sizeof size);
-    r.fields = scan_code_line(line, r.code_f, r.code_g, &size);
-    std::memcpy(&r.size_bits, &size, sizeof size);
+    r.fields = scan_code_line(line, r.code_f, r.code_g);
     return r;
 }
 
 ScanResult scan_standard(const char* line) {
     ScanResult r;
     prefill(r);
-    float size;
-    std::memcpy(&size, &r.size_bits, sizeof size);
-    r.fields = std::sscanf(line, "%49s %49s [%f]", r.code_f, r.code_g, &size);
-    std::memcpy(&r.size_bits, &size, sizeof size);
+    r.fields = std::sscanf(line, "%49s %49s", r.code_f, r.code_g);
     return r;
 }
 
@@ -55,7 +47,6 @@ void expect_same_as_standard(const std::string& line) {
     ASSERT_EQ(ours.fields, standard.fields);
     EXPECT_EQ(0, std::memcmp(ours.code_f, standard.code_f, sizeof ours.code_f));
     EXPECT_EQ(0, std::memcmp(ours.code_g, standard.code_g, sizeof ours.code_g));
-    EXPECT_EQ(ours.size_bits, standard.size_bits);
 }
 
 struct HandCase {
@@ -82,8 +73,8 @@ const std::string k98_line = k98 + "\n";
 const std::string k50_second = "1 " + k50 + " [2]\n";
 
 const HandCase kHandCases[] = {
-    {"23 14 [0.785398]\n", 3},
-    {"23 14 [0.785398]\r\n", 3},
+    {"23 14 [0.785398]\n", 2},
+    {"23 14 [0.785398]\r\n", 2},
     {"23 14\n", 2},
     {"23 14", 2},
     {"23\n", 1},
@@ -91,11 +82,11 @@ const HandCase kHandCases[] = {
     {"", -1},
     {"\n", -1},
     {"   \t \r\n", -1},
-    {" 23 14 [1]\n", 3},
-    {"\t23\t14\t[\t1\t]\n", 3},
-    {"23 14 [ 1.5 ]", 3},
-    {"23\r14\r[1]", 3},
-    {"23\v14\f[1]", 3},
+    {" 23 14 [1]\n", 2},
+    {"\t23\t14\t[\t1\t]\n", 2},
+    {"23 14 [ 1.5 ]", 2},
+    {"23\r14\r[1]", 2},
+    {"23\v14\f[1]", 2},
     {"23 14 []\n", 2},
     {"23 14 [\n", 2},
     {"23 14 [", 2},
@@ -108,44 +99,44 @@ const HandCase kHandCases[] = {
     {"23 14 [-", 2},
     {"23 14 [e5]", 2},
     {"23 14 [.e1]", 2},
-    {"23 14 [1e]", 3},
-    {"23 14 [1e+]", 3},
-    {"23 14 [100ergs]", 3},
-    {"23 14 [1.5e-3] junk after\n", 3},
-    {"23 14 [1.5] [2.5]", 3},
-    {"23 14 [1..5]", 3},
-    {"23 14 [.5]", 3},
-    {"23 14 [-.5e+2]", 3},
-    {"23 14 [3.40282347e+38]", 3},
-    {"23 14 [1e39]", 3},
-    {"23 14 [-1e-50]", 3},
-    {"23 14 [1.401298464e-45]", 3},
-    {"23 14 [0.1000000000000000055511151231257827]", 3},
-    {"23 14 [inf]", 3},
-    {"23 14 [-INF]", 3},
-    {"23 14 [infinity]", 3},
+    {"23 14 [1e]", 2},
+    {"23 14 [1e+]", 2},
+    {"23 14 [100ergs]", 2},
+    {"23 14 [1.5e-3] junk after\n", 2},
+    {"23 14 [1.5] [2.5]", 2},
+    {"23 14 [1..5]", 2},
+    {"23 14 [.5]", 2},
+    {"23 14 [-.5e+2]", 2},
+    {"23 14 [3.40282347e+38]", 2},
+    {"23 14 [1e39]", 2},
+    {"23 14 [-1e-50]", 2},
+    {"23 14 [1.401298464e-45]", 2},
+    {"23 14 [0.1000000000000000055511151231257827]", 2},
+    {"23 14 [inf]", 2},
+    {"23 14 [-INF]", 2},
+    {"23 14 [infinity]", 2},
     {"23 14 [infinit]", 2},
-    {"23 14 [infx]", 3},
+    {"23 14 [infx]", 2},
     {"23 14 [in]", 2},
-    {"23 14 [nan]", 3},
-    {"23 14 [-nan]", 3},
-    {"23 14 [NaN(123)]", 3},
+    {"23 14 [nan]", 2},
+    {"23 14 [-nan]", 2},
+    {"23 14 [NaN(123)]", 2},
     {"23 14 [na]", 2},
-    {"23 14 [0x1p-2]", 3},
-    {"23 14 [0X1.8P3]", 3},
+    {"23 14 [0x1p-2]", 2},
+    {"23 14 [0X1.8P3]", 2},
     {"23 14 [0x]", 2},
     {"23 14 [-0x]", 2},
-    {"23 14 [0x.]", 3},
+    {"23 14 [0x.]", 2},
     {"23 14 [0xg]", 2},
-    {"23 14 [0x1e+3]", 3},
-    {"23 14 [0x1p]", 3},
-    {"23 14 [00x1]", 3},
+    {"23 14 [0x1e+3]", 2},
+    {"23 14 [0x1p]", 2},
+    {"23 14 [00x1]", 2},
     {"23 14[1]", 2},
-    {"23 14] [1]", 3},
-    {"23[1] 14 [1]", 3},
-    {"1\xff 2\x80 [1]", 3},
+    {"23 14] [1]", 2},
+    {"23[1] 14 [1]", 2},
+    {"1\xff 2\x80 [1]", 2},
     {"23 14 [\xff]", 2},
-    {k49_line.c_str(), 3},
+    {k49_line.c_str(), 2},
     {k50_line.c_str(), 2},
     {k60_line.c_str(), 2},
     {k98_line.c_str(), 2},
@@ -259,7 +250,7 @@ private:
 
 TEST(CodeLineScan, RandomLinesMatchStandardScan) {
     RandomLines lines(20261231u);
-    int converted[5] = {};
+    int converted[4] = {};
     for (int i = 0; i < 50000; ++i) {
         const std::string line = lines.line();
         expect_same_as_standard(line);
@@ -268,7 +259,7 @@ TEST(CodeLineScan, RandomLinesMatchStandardScan) {
     }
     // Every outcome of the scan occurred many times, so each path was compared.
     // No line converts 0 fields: a word is there, or the text ended first.
-    for (int fields : {-1, 1, 2, 3}) EXPECT_GT(converted[fields + 1], 200) << fields;
+    for (int fields : {-1, 1, 2}) EXPECT_GT(converted[fields + 1], 200) << fields;
     EXPECT_EQ(converted[1], 0);
 }
 

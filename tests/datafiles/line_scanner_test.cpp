@@ -271,19 +271,22 @@ TEST(LineScanner, EveryCutOfADataLineMatchesTheStandardScanner) {
     for (size_t n = 0; n <= line.size(); ++n) expect_same_as_sscanf(guard, line.substr(0, n));
 }
 
-// Infinities, NaNs and hexadecimal reals are outside the number form: the
-// standard scanner of this platform would read them, this system's never did.
-TEST(LineScanner, InfinityNanAndHexadecimalFieldsDoNotConvert) {
+// Infinities and NaNs are outside the number form: the standard scanner of
+// this platform would read them, this system's never did. A hexadecimal real
+// is read as its leading 0, and the scan stops at the x.
+TEST(LineScanner, InfinityNanAndHexadecimalFields) {
     struct Case {
         const char* line;
         int count;  // fields converted before the scan stops
+        int zero_field;  // the field read as 0 from "0x...", or -1
     };
     const Case cases[] = {
-        {"(inf 2 3) (4 5) (6 7)", 0},      {"(-inf 2 3)", 0},          {"(+INF 2 3)", 0},
-        {"(infinity 2 3)", 0},             {"(nan 2 3)", 0},           {"(NaN(123) 2 3)", 0},
-        {"(1 nan 3) (4 5) (6 7)", 1},      {"(1 2 -Infinity)", 2},     {"(0x1p3 2 3)", 0},
-        {"(1 0X10 3)", 1},                 {"(1 2 3) (-0x1.8p1 5)", 3}, {"(1 2 3) (4 5) (6 +0x7)", 6},
-        {"(0x 2 3)", 0},                   {"(1 2 3) (4 5) (inf 7)", 5},
+        {"(inf 2 3) (4 5) (6 7)", 0, -1},  {"(-inf 2 3)", 0, -1},          {"(+INF 2 3)", 0, -1},
+        {"(infinity 2 3)", 0, -1},         {"(nan 2 3)", 0, -1},           {"(NaN(123) 2 3)", 0, -1},
+        {"(1 nan 3) (4 5) (6 7)", 1, -1},  {"(1 2 -Infinity)", 2, -1},     {"(0x1p3 2 3)", 1, 0},
+        {"(1 0X10 3)", 2, 1},              {"(1 2 3) (-0x1.8p1 5)", 4, 3}, {"(1 2 3) (4 5) (6 +0x7)", 7, 6},
+        {"(0x 2 3)", 1, 0},                {"(1 2 3) (4 5) (inf 7)", 5, -1}, {"(1 2 0x)", 3, 2},
+        {"(1 2 3) (4 5) (6 0x7)", 7, 6},
     };
     for (const Case& c : cases) {
         IntersectionPoint point{kSentinel, kSentinel, kSentinel, kSentinel, kSentinel, kSentinel, kSentinel};
@@ -291,7 +294,14 @@ TEST(LineScanner, InfinityNanAndHexadecimalFieldsDoNotConvert) {
         const float fields[7] = {point.x, point.y, point.z, point.uF, point.vF, point.uG, point.vG};
         for (int i = c.count; i < 7; ++i) EXPECT_EQ(fields[i], kSentinel) << c.line << " field " << i;
         for (int i = 0; i < c.count; ++i) EXPECT_TRUE(std::isfinite(fields[i])) << c.line << " field " << i;
+        if (c.zero_field >= 0) {
+            EXPECT_EQ(fields[c.zero_field], 0.0f) << c.line;
+        }
     }
+    // The sign of the zero is kept.
+    IntersectionPoint point{};
+    ASSERT_EQ(scan_point_line("(-0x5 1 1)", point), 1);
+    EXPECT_TRUE(std::signbit(point.x));
 }
 
 TEST(LineScanner, OnlyConvertedFieldsAreWritten) {

@@ -84,7 +84,7 @@ TEST(SampleData, SubdivisionLinesAreCodeLines) {
         ASSERT_TRUE(line[0] >= '1' && line[0] <= '4');
         char code_f[kCellCodeSize], code_g[kCellCodeSize];
         float size = 0;
-        ASSERT_EQ(scan_code_line(line.c_str(), code_f, code_g, &size), 3);
+        ASSERT_EQ(std::sscanf(line.c_str(), "%49s %49s [%f]", code_f, code_g, &size), 3);
         EXPECT_EQ(std::strspn(code_f, "1234"), std::strlen(code_f));
         EXPECT_EQ(std::strspn(code_g, "1234"), std::strlen(code_g));
         EXPECT_EQ(std::strlen(code_f), std::strlen(code_g));
@@ -98,8 +98,7 @@ TEST(SampleData, SubdivisionCoversEveryPoint) {
     size_t depth = 0;
     for (const std::string& line : read_lines("subdiv.txt")) {
         char code_f[kCellCodeSize], code_g[kCellCodeSize];
-        float size = 0;
-        if (scan_code_line(line.c_str(), code_f, code_g, &size) < 2) continue;
+        if (scan_code_line(line.c_str(), code_f, code_g) < 2) continue;
         pairs.insert({code_f, code_g});
         depth = std::strlen(code_f);
     }

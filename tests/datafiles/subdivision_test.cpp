@@ -124,6 +124,22 @@ TEST(DecodeCellCode, EachDigitHalvesTheCell) {
     }
 }
 
+// Centres are computed in extended precision: bounds near the double range
+// do not overflow on the way to their midpoint, and the rounding is once.
+TEST(DecodeCellCode, CentresInExtendedPrecision) {
+    const double big = 1.5e308;
+    const DomainRange huge{big, big, -big, -big};
+    const CellCentre whole = decode_cell_code("", huge);
+    EXPECT_EQ(whole.u, big);   // (big + big) / 2 overflows in double
+    EXPECT_EQ(whole.v, -big);
+    const DomainRange range{big, 1.7e308, 0, 1};
+    const DomainRange q2 = select_quadrant(range, 2);
+    EXPECT_EQ(q2.umin, 1.6e308);
+    // 0.1 + 0.2 is 0.30000000000000004 in double; the extended sum rounds once.
+    const CellCentre c = decode_cell_code("", {0.1, 0.2, 0, 0});
+    EXPECT_EQ(c.u, static_cast<double>((static_cast<long double>(0.1) + 0.2) / 2));
+}
+
 // A 49-digit code, the longest one, still gives a centre inside its domain.
 TEST(DecodeCellCode, LongestCodeStaysInside) {
     const std::string code(kCellCodeSize - 1, '2');

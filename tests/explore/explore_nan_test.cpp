@@ -9,12 +9,13 @@
 
 #include "config/settings.h"
 #include "explore/explore.h"
-#include "explore/headless_screen.h"
+#include "support/headless_screen.h"
 #include "explore/recording_driver.h"
 
 namespace {
 
 using namespace mouse_test;
+using test_support::HeadlessScreen;
 
 class ExploreNan : public HeadlessScreen {
 protected:

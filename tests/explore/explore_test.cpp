@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "explore/headless_screen.h"
+#include "support/headless_screen.h"
 #include "explore/marker.h"
 #include "explore/recording_driver.h"
 #include "geometry/domain_map.h"
@@ -25,6 +25,9 @@
 namespace {
 
 using namespace mouse_test;
+using test_support::HeadlessScreen;
+using test_support::fill_with_pattern;
+using test_support::screen_pixels;
 constexpr double kPi = std::numbers::pi;
 
 struct MappingCase {

@@ -8,12 +8,14 @@
 #include <utility>
 
 #include "config/settings.h"
-#include "explore/headless_screen.h"
+#include "support/headless_screen.h"
 #include "platform/graphics.h"
 
 namespace {
 
-using mouse_test::HeadlessScreen;
+using test_support::HeadlessScreen;
+using test_support::fill_with_pattern;
+using test_support::screen_pixels;
 
 // The marker as drawn, X for a pixel, columns dx -3..3, rows dy -3..3.
 const char* const kShape[7] = {

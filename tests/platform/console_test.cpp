@@ -4,12 +4,12 @@
 
 #include "platform/console.h"
 #include "platform/fake_backend.h"
-#include "platform/graphics_fixture.h"
+#include "support/headless_screen.h"
 #include "platform/mouse_driver.h"
 #include "support/run_program.h"
 
 using platform_test::FakeBackend;
-using platform_test::GraphicsTest;
+using GraphicsTest = test_support::HeadlessScreen;
 using platform_test::key_event;
 using platform_test::quit_event;
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/graphics_fixture.h"
+#include "platform/screen.h"
+#include "support/headless_screen.h"
 #include "platform/input_script.h"
 #include "platform/mouse_driver.h"
 #include "support/run_program.h"
@@ -145,7 +146,7 @@ TEST(InputScript, OverlongLineAndUnreadableFile) {
 class ScriptedRun : public ::testing::Test {
 protected:
     void start(const std::string& script) {
-        platform_test::headless_environment();
+        test_support::headless_environment();
         std::string file = dir.write("input.txt", script);
         setenv("ENCONTRO_INPUT", file.c_str(), 1);
         int driver = gfx::DETECT, mode = 0;
@@ -253,7 +254,7 @@ TEST_F(ScriptedRun, NoMouseWithButtonsZero) {
 
 TEST(ScriptedStart, BadScriptStopsInitgraph) {
     TempDir dir;
-    platform_test::headless_environment();
+    test_support::headless_environment();
     std::string file = dir.write("input.txt", "key\nwat\n");
     setenv("ENCONTRO_INPUT", file.c_str(), 1);
     testing::internal::CaptureStderr();

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <random>
 
-#include "platform/graphics_fixture.h"
+#include "support/headless_screen.h"
 
-using platform_test::framebuffer;
-using platform_test::GraphicsTest;
-using platform_test::pixel_at;
+using test_support::framebuffer;
+using GraphicsTest = test_support::HeadlessScreen;
+using test_support::pixel_at;
 
 namespace {
 

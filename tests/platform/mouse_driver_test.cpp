@@ -3,14 +3,14 @@
 
 #include "platform/console.h"
 #include "platform/fake_backend.h"
-#include "platform/graphics_fixture.h"
+#include "support/headless_screen.h"
 #include "platform/mouse_driver.h"
 #include "platform/mouse_driver_internal.h"
 
 using platform::MouseButton;
 using platform_test::button_event;
 using platform_test::FakeBackend;
-using platform_test::GraphicsTest;
+using GraphicsTest = test_support::HeadlessScreen;
 using platform_test::move_event;
 
 namespace {
@@ -251,7 +251,7 @@ TEST_F(MouseDriverTest, PointerChangesReachThePresentedFrame) {
     EXPECT_EQ(fake->presents.size(), presents + 2);
     EXPECT_FALSE(fake->presents.back().pointer.visible);
     // The pointer is never in the framebuffer.
-    for (uint8_t p : platform_test::framebuffer()) ASSERT_EQ(p, 0);
+    for (uint8_t p : test_support::framebuffer()) ASSERT_EQ(p, 0);
 }
 
 int handler_calls = 0;

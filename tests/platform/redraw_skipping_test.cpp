@@ -8,11 +8,12 @@
 #include <random>
 #include <vector>
 
-#include "platform/graphics_fixture.h"
+#include "platform/screen.h"
+#include "support/headless_screen.h"
 #include "platform/redraw_memory.h"
 
-using platform_test::framebuffer;
-using platform_test::GraphicsTest;
+using test_support::framebuffer;
+using GraphicsTest = test_support::HeadlessScreen;
 
 namespace {
 

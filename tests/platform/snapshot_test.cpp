@@ -2,11 +2,12 @@
 // indices and the palette as it stands; a failure ends the program.
 #include <gtest/gtest.h>
 
-#include "platform/graphics_fixture.h"
+#include "platform/screen.h"
+#include "support/headless_screen.h"
 #include "platform/snapshot.h"
 #include "support/run_program.h"
 
-using platform_test::GraphicsTest;
+using GraphicsTest = test_support::HeadlessScreen;
 using testing_support::read_png;
 using testing_support::TempDir;
 
@@ -33,7 +34,7 @@ TEST_F(GraphicsTest, SnapshotHoldsIndicesAndThePaletteAsItStands) {
     EXPECT_EQ(image.palette[15], 0xFFFFFFu);
     ASSERT_EQ(image.index.size(), 640u * 480u);
     for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) ASSERT_EQ(image.at(x, y), platform_test::pixel_at(x, y)) << x << "," << y;
+        for (int x = 0; x < 640; ++x) ASSERT_EQ(image.at(x, y), test_support::pixel_at(x, y)) << x << "," << y;
     EXPECT_EQ(image.at(7, 0), 7);
     EXPECT_EQ(image.at(0, 479), 12);
 }

@@ -11,11 +11,12 @@
 #include "base/numbers.h"
 #include "geometry/domain_map.h"
 #include "scene/domain_window.h"
-#include "scene/headless_screen.h"
+#include "config/settings.h"
+#include "support/headless_screen.h"
 
 namespace {
 
-using scene_test::count_colour;
+using test_support::count_colour;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -85,7 +86,7 @@ TEST(DomainSettings, BoxesAndRangesComeFromTheSettings) {
     settings = Settings{};
 }
 
-class DomainWindow : public scene_test::HeadlessScreen {
+class DomainWindow : public test_support::HeadlessScreen {
 protected:
     // Pixels of the colour inside a rectangle, edges included.
     static int count_in(int x1, int y1, int x2, int y2, unsigned colour) {
@@ -250,12 +251,12 @@ TEST(CaptionText, IsPreparedInPlace) {
     for (const Case& c : cases) {
         settings = Settings{};
         reset_domain_windows();
-        ASSERT_TRUE(scene_test::open_headless());
+        ASSERT_TRUE(test_support::open_headless());
         char caption[kTextFieldSize] = {};
         std::strncpy(caption, c.text, kTextFieldSize - 1);
         plot_in_domain_window(0, 0, kBoxF, 3, 8, kRangeF, caption);
         EXPECT_EQ(std::string(caption), std::string(c.shown)) << c.text;
-        scene_test::close_headless();
+        test_support::close_headless();
     }
     reset_domain_windows();
 }

@@ -6,14 +6,15 @@
 #include <utility>
 
 #include "geometry/view.h"
-#include "scene/headless_screen.h"
+#include "config/settings.h"
+#include "support/headless_screen.h"
 #include "scene/plot.h"
 
 namespace {
 
 using PixelSet = std::set<std::pair<int, int>>;
 
-class Plot : public scene_test::HeadlessScreen {
+class Plot : public test_support::HeadlessScreen {
 protected:
     // Seen face on with one pixel a unit: column = y, row = 100 - z.
     void SetUp() override {

@@ -6,14 +6,16 @@
 
 #include "geometry/view.h"
 #include "scene/axes.h"
-#include "scene/headless_screen.h"
+#include "config/settings.h"
+#include "geometry/domain_map.h"
+#include "support/headless_screen.h"
 #include "scene/scene.h"
 
 namespace {
 
-using scene_test::close_headless;
-using scene_test::count_colour;
-using scene_test::open_headless;
+using test_support::close_headless;
+using test_support::count_colour;
+using test_support::open_headless;
 
 struct FitCase {
     const char* mode;
@@ -209,7 +211,7 @@ TEST_F(Scene, AxesLieUnderTheWireFrames) {
     EXPECT_GT(shown, 0);
 }
 
-class Axes : public scene_test::HeadlessScreen {
+class Axes : public test_support::HeadlessScreen {
 protected:
     // The set pixels of a one-letter label drawn alone at (x, y).
     static std::vector<std::pair<int, int>> glyph(const char* text) {

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "geometry/surfaces.h"
-#include "scene/headless_screen.h"
+#include "config/settings.h"
+#include "support/headless_screen.h"
 #include "scene/wireframe.h"
 
 namespace {
 
-using scene_test::count_colour;
+using test_support::count_colour;
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -37,7 +38,7 @@ double flat_x(double, double) { return 0; }
 double flat_y(double u, double) { return 100 + 51 * u; }
 double flat_z(double, double v) { return -(100 + 41 * v); }
 
-class Wireframe : public scene_test::HeadlessScreen {
+class Wireframe : public test_support::HeadlessScreen {
 protected:
     void SetUp() override {
         HeadlessScreen::SetUp();

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "scene/headless_screen.h"
+#include "platform/screen.h"
+#include "support/headless_screen.h"
 #include "support/run_program.h"
 
 namespace {
@@ -63,7 +64,7 @@ void dotted(PixelSet& set, int x1, int y1, int x2, int y2) {
 
 // The set pixels of a text drawn on its own, relative to its top-left corner.
 PixelSet glyph(const char* text) {
-    EXPECT_TRUE(scene_test::open_headless());
+    EXPECT_TRUE(test_support::open_headless());
     gfx::cleardevice();
     gfx::setcolor(15);
     gfx::outtextxy(100, 100, text);
@@ -71,7 +72,7 @@ PixelSet glyph(const char* text) {
     for (int y = 100; y < 108; ++y)
         for (int x = 100; x < 116; ++x)
             if (gfx::getpixel(x, y) == 15) set.insert({x - 100, y - 100});
-    scene_test::close_headless();
+    test_support::close_headless();
     return set;
 }
 
