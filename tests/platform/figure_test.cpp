@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "platform/figure.h"
-#include "platform/graphics_fixture.h"
+#include "support/headless_screen.h"
 #include "platform/redraw_memory.h"
 
 using platform::Figure;
 using platform::FigureItem;
-using platform_test::framebuffer;
+using test_support::framebuffer;
 
 namespace {
 
@@ -215,8 +215,7 @@ void draw_randomly(unsigned seed, int operations, bool any_slope) {
 class FigureTest : public ::testing::Test {
 protected:
     void start(const char* mode = "vga") {
-        platform_test::headless_environment();
-        setenv("ENCONTRO_MODE", mode, 1);
+        test_support::headless_environment(mode);
         platform::request_figure(true);
         int driver = gfx::DETECT, graphics_mode = 0;
         gfx::initgraph(&driver, &graphics_mode, "");
@@ -427,7 +426,7 @@ TEST_F(FigureTest, MemoryStaysBoundedWhateverIsDrawn) {
 // Graphics without a figure asked for record nothing, and recording changes
 // no pixel of the screen.
 TEST(FigureOff, NothingIsRecordedUnlessAsked) {
-    platform_test::headless_environment();
+    test_support::headless_environment();
     platform::request_figure(false);
     int driver = gfx::DETECT, mode = 0;
     gfx::initgraph(&driver, &mode, "");

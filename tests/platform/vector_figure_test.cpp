@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/figure.h"
-#include "platform/graphics_fixture.h"
+#include "support/headless_screen.h"
 #include "platform/snapshot.h"
 #include "platform/vector_figure.h"
 #include "support/figure_render.h"
@@ -91,8 +91,7 @@ struct ModeCase {
 class VectorFigureRender : public ::testing::TestWithParam<ModeCase> {
 protected:
     void SetUp() override {
-        platform_test::headless_environment();
-        setenv("ENCONTRO_MODE", GetParam().mode, 1);
+        test_support::headless_environment(GetParam().mode);
         platform::request_figure(true);
         int driver = gfx::DETECT, mode = 0;
         gfx::initgraph(&driver, &mode, "");
