@@ -117,26 +117,22 @@ struct LineSteps {
         x = static_cast<double>(x_major ? major : minor);
         y = static_cast<double>(x_major ? minor : major);
     }
-    // Length along the line of one step of the major axis.
-    double step_length() const {
-        if (da == 0) return 1.0;
-        const long double ratio = static_cast<long double>(db) / da;
-        return static_cast<double>(std::sqrt(1.0L + ratio * ratio));
-    }
 };
 
 bool pattern_on(unsigned pattern, int64_t step) { return (pattern >> (15 - (step & 15))) & 1u; }
 
-// A line pattern as a dash pattern in steps: alternate on and off lengths from
-// the step start where an on run begins. An on run of k steps becomes a dash of
-// k - 1 steps between the first and the last pixel centre (the square caps add
-// the half pixel at each end), and the off run after it k + 1.
+// A line pattern as a dash pattern in steps, over its shortest period (2 for
+// a dotted line): alternate on and off lengths from a step where an on run
+// begins. An on run of k steps becomes a dash of k - 1 steps between the first
+// and the last pixel centre (the square caps add the half pixel at each end),
+// and the off run after it k + 1.
 // NOTE: a dash of length 0 would be a square cap alone, but cairo drops such
 // dashes when it sets the pattern, so a lone pixel's dash is kMinimumDash long.
 struct StepDashes {
     int count = 0;
     int length[16] = {};
-    int start = 0;
+    int start = 0;   // a step where an on run begins
+    int period = 16;
 };
 
 StepDashes dashes_of(unsigned pattern) {
@@ -146,11 +142,19 @@ StepDashes dashes_of(unsigned pattern) {
         if (pattern_on(pattern, k) && !pattern_on(pattern, (k + 15) & 15)) start = k;
     if (start < 0) return d;  // solid, or never on
     d.start = start;
+    for (int period : {1, 2, 4, 8}) {
+        bool repeats = true;
+        for (int k = 0; k < 16 && repeats; ++k) repeats = pattern_on(pattern, k) == pattern_on(pattern, k + period);
+        if (repeats) {
+            d.period = period;
+            break;
+        }
+    }
     int k = 0;
-    while (k < 16) {
+    while (k < d.period) {
         const bool on = pattern_on(pattern, start + k);
         int run = 0;
-        while (k < 16 && pattern_on(pattern, start + k) == on) {
+        while (k < d.period && pattern_on(pattern, start + k) == on) {
             ++run;
             ++k;
         }
@@ -158,6 +162,9 @@ StepDashes dashes_of(unsigned pattern) {
     }
     return d;
 }
+
+// Rounds a coordinate to an eighth of a unit, which a file writes in few digits.
+double to_eighths(double v) { return std::round(v * 8) / 8; }
 
 FigureItem box_item(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint8_t colour) {
     FigureItem item;
@@ -176,7 +183,6 @@ FigureItem box_item(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint8_t colo
 void add_line(const Shape& s, const uint8_t* pixels, std::vector<FigureItem>& items) {
     const LineSteps line(s.x1, s.y1, s.x2, s.y2);
     const StepDashes dashes = dashes_of(s.pattern);
-    const double step = line.step_length();
     int64_t start = -1, end = -1, start_x = 0, start_y = 0;
     auto flush = [&] {
         if (start < 0) return;
@@ -188,25 +194,35 @@ void add_line(const Shape& s, const uint8_t* pixels, std::vector<FigureItem>& it
             item.colour = s.colour;
             line.point(start, item.x0, item.y0);
             line.point(end, item.x1, item.y1);
+            item.x0 = to_eighths(item.x0);
+            item.y0 = to_eighths(item.y0);
+            item.x1 = to_eighths(item.x1);
+            item.y1 = to_eighths(item.y1);
             bool all_on = true;
             for (int64_t i = start; i <= end && i < start + 16 && all_on; ++i) all_on = pattern_on(s.pattern, i);
             if (!all_on) {
-                // NOTE: the stroke reaches kDashMargin past both end pixels' centres, so
-                // a dash that starts at the last one or ends at the first lies inside
-                // the path, where every renderer caps it.
-                const double ux = (item.x1 - item.x0) / ((end - start) * step);
-                const double uy = (item.y1 - item.y0) / ((end - start) * step);
-                item.x0 -= ux * kDashMargin;
-                item.y0 -= uy * kDashMargin;
-                item.x1 += ux * kDashMargin;
-                item.y1 += uy * kDashMargin;
+                // The dashes follow the stroke as written, one step its length over the steps.
+                const double length = std::hypot(item.x1 - item.x0, item.y1 - item.y0);
+                const double step = length / static_cast<double>(end - start);
+                const double ux = (item.x1 - item.x0) / length, uy = (item.y1 - item.y0) / length;
                 item.dash_count = dashes.count;
                 for (int k = 0; k < dashes.count; k += 2) {
                     item.dash[k] = std::max(dashes.length[k] * step, kMinimumDash);
                     item.dash[k + 1] = dashes.length[k + 1] * step - (item.dash[k] - dashes.length[k] * step);
                 }
-                item.dash_offset = static_cast<double>(((start - dashes.start) % 16 + 16) % 16) * step - kDashMargin;
-                if (item.dash_offset < 0) item.dash_offset += 16 * step;
+                const int64_t phase = ((start - dashes.start) % dashes.period + dashes.period) % dashes.period;
+                item.dash_offset = static_cast<double>(phase) * step;
+                // NOTE: the stroke reaches kDashMargin past its last pixel's centre, and
+                // past its first when that is not where a dash begins, so that a dash
+                // beginning at the last pixel or ending at the first lies inside the
+                // path, where every renderer caps it.
+                item.x1 += ux * kDashMargin;
+                item.y1 += uy * kDashMargin;
+                if (phase != 0) {
+                    item.x0 -= ux * kDashMargin;
+                    item.y0 -= uy * kDashMargin;
+                    item.dash_offset -= kDashMargin;
+                }
             }
             items.push_back(item);
         }

@@ -29,10 +29,13 @@ namespace {
 enum class Cover { outside, edge, inside };
 
 constexpr double kEdge = 1e-6;
+// A stroke of any slope runs within half a pixel of its pixels' centres, give
+// or take the eighth of a unit its ends are rounded to in the file.
+constexpr double kNearEdge = 1.0 / 8;
 
 Cover classify(double margin) {
     if (margin > kEdge) return Cover::inside;
-    return margin >= -kEdge ? Cover::edge : Cover::outside;
+    return margin >= -kNearEdge ? Cover::edge : Cover::outside;
 }
 
 // How a shape covers the point (cx, cy).
@@ -63,7 +66,7 @@ Cover cover(const FigureItem& item, double cx, double cy) {
 }
 
 // Per pixel: the colour of the last shape covering its centre inside, and
-// the colours of all shapes covering it at least on an edge.
+// the colours of all shapes covering it or passing within kNearEdge of it.
 struct Sampled {
     std::vector<int> last_inside;          // -1: none
     std::vector<uint32_t> colours_touching;  // bit per palette index
@@ -89,8 +92,8 @@ Sampled sample(const Figure& figure) {
     return s;
 }
 
-// Exact check (no pixel centre on a stroke's edge): the last shape over each
-// pixel has its colour; over background pixels there is none.
+// Exact check (no pixel centre on or near a stroke's edge): the last shape over
+// each pixel has its colour; over background pixels there is none.
 ::testing::AssertionResult paints_screen_exactly(const Figure& figure) {
     const std::vector<uint8_t> screen = framebuffer();
     const Sampled s = sample(figure);
