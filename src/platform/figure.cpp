@@ -275,7 +275,7 @@ void add_text(const Shape& s, const std::string& text, const uint8_t* pixels, st
 
 // The pixels owned by kept single pixels, as few rectangles: runs of one
 // colour in a row, stacked with the same run in the rows below. Grouped by colour.
-void add_pixels(const uint8_t* pixels, int width, int height, std::vector<FigureItem>& items) {
+void add_pixels(int width, int height, std::vector<FigureItem>& items) {
     struct Open {
         int64_t x1, y0;
         uint8_t colour;
@@ -295,12 +295,11 @@ void add_pixels(const uint8_t* pixels, int width, int height, std::vector<Figure
                 ++x;
                 continue;
             }
-            const uint8_t colour = pixels[pixel_index(x, y)];
+            const uint8_t colour = rec.shapes[id - 1].colour;
             int64_t x1 = x;
             while (x1 + 1 < width) {
                 const uint32_t next = rec.owner[pixel_index(x1 + 1, y)];
-                if (next == 0 || rec.shapes[next - 1].kind != ShapeKind::pixel ||
-                    pixels[pixel_index(x1 + 1, y)] != colour)
+                if (next == 0 || rec.shapes[next - 1].kind != ShapeKind::pixel || rec.shapes[next - 1].colour != colour)
                     break;
                 ++x1;
             }
@@ -453,7 +452,7 @@ Figure recorded_figure() {
         if (shape.kind == ShapeKind::line) add_line(shape, s.pixels, figure.items);
         else add_text(shape, rec.texts[shape.text], s.pixels, figure.items);
     }
-    add_pixels(s.pixels, s.width, s.height, figure.items);
+    add_pixels(s.width, s.height, figure.items);
     return figure;
 }
 
