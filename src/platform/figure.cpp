@@ -380,10 +380,14 @@ void figure_begin_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t f
     begin(s);
 }
 
+// NOTE: called for every point plotted, so only the two fields a pixel uses are set.
 void figure_begin_pixel(uint8_t colour) {
-    Shape s;
-    s.colour = colour;
-    begin(s);
+    rec.current = 0;
+    rec.pending_open = colour != 0;
+    if (!rec.pending_open) return;
+    if (rec.shapes.size() >= kCompactAt) drop_left_out_shapes();
+    rec.pending.kind = ShapeKind::pixel;
+    rec.pending.colour = colour;
 }
 
 void figure_begin_text(int64_t left, int64_t top, const char* text, int64_t clip_x0, int64_t clip_y0,
@@ -409,6 +413,7 @@ void figure_pixel_changed(int64_t x, int64_t y) {
             rec.texts.push_back(rec.pending_text);
         }
         rec.shapes.push_back(rec.pending);
+        rec.shapes.back().owned = 0;
         rec.current = static_cast<uint32_t>(rec.shapes.size());
     }
     uint32_t& o = rec.owner[pixel_index(x, y)];
