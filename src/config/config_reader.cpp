@@ -1,9 +1,10 @@
 // The configuration file reader: key=value lines applied to the settings.
 // A line is cleaned (comment cut, blanks and tabs removed), split at its first
 // "=", and its key looked up in the keyword table by a case-blind prefix
-// comparison. Nothing is ever reported; a line that means nothing is skipped.
+// comparison. No line is ever reported; a line that means nothing is skipped.
 #include "config/config_reader.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,11 +12,14 @@
 #include "base/text_ops.h"
 #include "base/numbers.h"
 #include "config/settings.h"
+#include "platform/input_file.h"
+#include "platform/quit.h"
 
 namespace {
 
 constexpr int kLineBufferSize = 200;  // one read takes at most 199 characters
 constexpr int kWorkBufferSize = 80;   // key and value copies: at most 79 characters
+constexpr unsigned kLinesPerQuitCheck = 4096;  // reads between two looks at the quit state
 
 enum class ValueKind { integer, real, flag, text };
 
@@ -182,13 +186,20 @@ void store_value(const ConfigKeyword& row, const char* value) {
 }  // namespace
 
 // Opens the file, parses it line by line in reads of at most 199 characters, closes it.
+// NOTE: only a regular file is read (anything else could block or never end);
+// a read error is reported and ends the run.
 int16_t read_config_file(const char* file_name) {
-    FILE* file = std::fopen(file_name, "rb");
+    FILE* file = platform::open_settings_file(file_name);
     if (file == nullptr) return 0;
     char line[kLineBufferSize];
-    // A read error ends the reading like the end of the file.
-    while (std::fgets(line, kLineBufferSize, file) != nullptr) parse_config_line(line);
+    unsigned lines = 0;
+    while (std::fgets(line, kLineBufferSize, file) != nullptr) {
+        parse_config_line(line);
+        if (++lines % kLinesPerQuitCheck == 0) platform::check_quit();
+    }
+    const int error = std::ferror(file) ? errno : 0;
     std::fclose(file);
+    if (error != 0) platform::end_on_read_error(file_name, error);
     return 1;
 }
 

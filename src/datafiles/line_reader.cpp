@@ -1,9 +1,41 @@
 // Chunked reading of a file in the pieces of a 200-byte fgets.
 #include "datafiles/line_reader.h"
 
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
+#include "platform/quit.h"
+
 namespace {
+
+// How long one wait for the bytes of a pipe or a device lasts before the
+// quit state is looked at again.
+constexpr int kInputWaitMs = 50;
+
+// Reads what the file gives, up to size bytes: their count, 0 at its end, -1
+// with errno on a read error. Waits for a pipe's bytes in short steps.
+ssize_t read_some(const LineReader& reader, char* into, size_t size) {
+    while (true) {
+        if (reader.waits) {
+            // Nothing yet (or a caught signal interrupted the wait): look at the quit state.
+            pollfd input = {reader.fd, POLLIN, 0};
+            const int ready = ::poll(&input, 1, kInputWaitMs);
+            if (ready == 0 || (ready < 0 && errno == EINTR)) {
+                platform::check_quit();
+                continue;
+            }
+        }
+        const ssize_t got = ::read(reader.fd, into, size);
+        if (got >= 0) return got;
+        if (errno != EINTR && errno != EAGAIN) return -1;
+        // A caught signal interrupted the wait.
+        platform::check_quit();
+    }
+}
 
 // Moves what is left to the front and fills the rest of the chunk.
 void refill(LineReader& reader) {
@@ -12,11 +44,17 @@ void refill(LineReader& reader) {
     reader.begin = 0;
     reader.end = left;
     while (reader.end < kLineReaderChunk && !reader.at_end) {
-        const size_t got = std::fread(reader.buffer + reader.end, 1, kLineReaderChunk - reader.end, reader.file);
-        reader.end += got;
-        // NOTE: a read error ends the file like its end; the bytes read before it
-        // are still handed out.
-        if (got == 0) reader.at_end = true;
+        platform::check_quit();
+        const ssize_t got = read_some(reader, reader.buffer + reader.end, kLineReaderChunk - reader.end);
+        if (got > 0) {
+            reader.end += static_cast<size_t>(got);
+            continue;
+        }
+        // NOTE: a read error ends the reading like the end of the file, and is
+        // kept for the caller to report; the bytes read before it are still
+        // handed out.
+        reader.at_end = true;
+        if (got < 0) reader.error = errno;
     }
 }
 
@@ -24,6 +62,10 @@ void refill(LineReader& reader) {
 
 void start_line_reader(LineReader& reader, FILE* file) {
     reader.file = file;
+    reader.fd = ::fileno(file);
+    struct stat status;
+    reader.waits = ::fstat(reader.fd, &status) != 0 || !S_ISREG(status.st_mode);
+    reader.error = 0;
     reader.begin = 0;
     reader.end = 0;
     reader.at_end = false;

@@ -1,10 +1,34 @@
-// The check of a listed intersection point against both surfaces.
+// The check of a listed intersection point against both surfaces. Its outcome
+// carries the distances it compared, for the check report.
 #pragma once
 #include <cstdint>
 
 #include "geometry/surfaces.h"
 
+// The bound each coordinate difference must stay under: the double 0.1.
+constexpr long double kCheckTolerance = 0.1;
+
+// What the check found for one point.
+struct PointCheck {
+    // The largest of the three differences |listed - surface| to F(uF, vF),
+    // and to G(uG, vG), exactly as compared; NaN when one of them is NaN.
+    long double distance_f;
+    long double distance_g;
+    // The same rounded to double. NOTE: rounded here, where the distances are
+    // at hand, they let the check report place and order most distances
+    // without loading extended values again.
+    double nearest_f;
+    double nearest_g;
+    bool passed;  // both distances below the tolerance (a NaN fails)
+};
+
+enum class CheckFailure { none, off_f, off_g, off_both, not_a_number };
+
+// The check with F(uF, vF) already evaluated (by surface_f_point), with the distances it compared.
+PointCheck check_point(double x, double y, double z, const SurfacePoint& f, double uG, double vG);
+// Why a check failed: not a number when a distance is NaN, else the surfaces the point is off.
+CheckFailure failure_of(const PointCheck& check);
 // 1 when the point lies within 0.1 of F(uF, vF) and of G(uG, vG) in every coordinate.
 int16_t check_intersection_point(double x, double y, double z, double uF, double vF, double uG, double vG);
-// The same check with F(uF, vF) already evaluated (by surface_f_point).
+// The same verdict with F(uF, vF) already evaluated (by surface_f_point), without the distances.
 int16_t check_against_surfaces(double x, double y, double z, const SurfacePoint& f, double uG, double vG);

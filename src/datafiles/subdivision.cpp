@@ -4,17 +4,21 @@
 // for the mapping and the cross, and on the settings for boxes and ranges.
 #include "datafiles/subdivision.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "datafiles/line_scanner.h"
 #include "scene/domain_window.h"
 #include "config/settings.h"
+#include "platform/input_file.h"
+#include "platform/quit.h"
 
 namespace {
 
 constexpr int kLineBufferSize = 100;  // one read takes at most 99 characters
 constexpr int kCodeWidth = kCellCodeSize - 1;
+constexpr unsigned kLinesPerQuitCheck = 4096;  // reads between two looks at the quit state
 
 // Copies one word of at most kCodeWidth characters from p (which is not at
 // white space or the end) into code, terminated; returns where reading stopped.
@@ -67,9 +71,12 @@ CellCentre decode_cell_code(const char* code, DomainRange range) {
     return {midpoint(range.umin, range.umax), midpoint(range.vmin, range.vmax)};
 }
 
+// NOTE: only a regular file is read (anything else could block or never end);
+// a read error is reported and ends the run.
 void read_subdivision_file(const char* file_name) {
-    FILE* file = std::fopen(file_name, "rt");
+    FILE* file = platform::open_settings_file(file_name);
     if (file == nullptr) return;
+    unsigned lines = 0;
     char line[kLineBufferSize];
     char code_f[kCellCodeSize] = "";
     char code_g[kCellCodeSize] = "";
@@ -89,6 +96,9 @@ void read_subdivision_file(const char* file_name) {
         const CellCentre centre_g = decode_cell_code(code_g, range_g);
         if (have_f) mark_cell_centre(centre_f.u, centre_f.v, domain_box_f(), settings.xcor, range_f);
         if (have_g) mark_cell_centre(centre_g.u, centre_g.v, domain_box_g(), settings.xcor, range_g);
+        if (++lines % kLinesPerQuitCheck == 0) platform::check_quit();
     }
+    const int error = std::ferror(file) ? errno : 0;
     std::fclose(file);
+    if (error != 0) platform::end_on_read_error(file_name, error);
 }

@@ -11,6 +11,8 @@ struct CellCentre {
 
 constexpr int kCellCodeSize = 50;  // a cell code holds at most 49 characters
 
+// Marks the cells of the file; one that cannot be opened or is not a regular
+// file (said on standard error) marks nothing; a read error ends the program (status 74).
 void read_subdivision_file(const char* file_name);
 CellCentre decode_cell_code(const char* code, DomainRange range);
 DomainRange select_quadrant(const DomainRange& range, int16_t quadrant);

@@ -1,6 +1,7 @@
-// The program driver: usage text, the data file, the configuration file, then
-// scene, subdivision marks, intersection points and the final mouse
-// exploration or key wait, in this order, and back to text mode.
+// The program driver: the command line (usage text), the data file, the
+// configuration file, then scene, subdivision marks, intersection points and
+// the final mouse exploration or key wait, in this order, back to text mode,
+// and the check reports the command line asks for.
 #include "driver/driver.h"
 
 #include <cstdint>
@@ -11,7 +12,10 @@
 #include "config/config_reader.h"
 #include "datafiles/intersection_points.h"
 #include "datafiles/subdivision.h"
+#include "driver/check_report.h"
+#include "driver/command_line.h"
 #include "driver/program_name.h"
+#include "driver/show_rejected.h"
 #include "config/settings.h"
 #include "explore/explore.h"
 #include "explore/mouse_services.h"
@@ -19,6 +23,7 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/graphics.h"
+#include "platform/input_file.h"
 #include "scene/scene.h"
 
 namespace {
@@ -36,23 +41,75 @@ void print_usage(const char* program_path) {
     std::printf("\nExemplo: %s dados.txt\n", usage_name);
 }
 
+// A command line that asks for no run: help, version, a refusal or the old usage text.
+int answer_command_line(const CommandLine& command, const char* program_path) {
+    switch (command.action) {
+        case CommandAction::help:
+            print_option_help(stdout);
+            return kExitDone;
+        case CommandAction::version:
+            std::printf("encontro %s\n", program_version());
+            return kExitDone;
+        case CommandAction::refuse:
+            std::fprintf(stderr, "encontro: %s\n", command.problem.c_str());
+            print_option_help(stderr);
+            return kExitUsage;
+        case CommandAction::old_usage:
+        case CommandAction::run:
+            break;
+    }
+    print_usage(program_path);
+    return kExitUsage;
+}
+
+bool wants_check_report(const RunOptions& options) {
+    return options.report || options.report_json != nullptr || options.rejects != nullptr || options.strict;
+}
+
+void count_and_draw_rejected(const CheckedPoint& point) {
+    count_checked_point(point);
+    draw_rejected_point(point);
+}
+
+// What the options ask of the display and of the point stage, before graphics start.
+void prepare_options(const RunOptions& options) {
+    if (options.output != nullptr) {
+        platform::request_screen_file(options.output);
+        platform::request_default_video("headless");
+    }
+    start_check_report(options);
+    if (options.show_rejected) set_point_observer(count_and_draw_rejected);
+    else if (wants_check_report(options)) set_point_observer(count_checked_point);
+}
+
+// After graphics have closed with status: the reports, and the status the run ends with.
+int finish_options(const RunOptions& options, int status) {
+    if (!wants_check_report(options)) return status;
+    const bool written = write_check_reports(options);
+    if (status != kExitDone) return status;
+    if (!written) return kExitFileNotWritten;
+    if (options.strict && check_report_has_failures()) return kExitDataError;
+    return status;
+}
+
 }  // namespace
 
 // The whole run, step by step.
 int run_program(int argc, char** argv) {
     // Without argument 0 (an empty argument list) the program's name is empty.
     const char* program_path = (argc >= 1 && argv[0] != nullptr) ? argv[0] : "";
-    if (argc <= 1) {
-        print_usage(program_path);
-        return kExitUsage;
-    }
+    const CommandLine command = read_command_line(argc, argv);
+    if (command.action != CommandAction::run) return answer_command_line(command, program_path);
+    const RunOptions& options = command.options;
 
     // A data file name longer than 99 characters does not fit its buffer. It is
     // refused like a file that cannot be opened: cutting it would open another file.
-    if (std::strlen(argv[1]) >= static_cast<size_t>(kFileNameSize)) return kExitNoDataFile;
+    // NOTE: "-" is opened as /dev/stdin, a name the point stage can open again.
+    const char* data_argument = std::strcmp(options.data_file, "-") == 0 ? "/dev/stdin" : options.data_file;
+    if (std::strlen(data_argument) >= static_cast<size_t>(kFileNameSize)) return kExitNoDataFile;
     char data_file_name[kFileNameSize];
-    std::strcpy(data_file_name, argv[1]);
-    FILE* data_file = std::fopen(data_file_name, "rb");
+    std::strcpy(data_file_name, data_argument);
+    FILE* data_file = platform::open_data_file(data_file_name);
     if (data_file == nullptr) return kExitNoDataFile;
 
     std::string path = program_path;
@@ -60,21 +117,30 @@ int run_program(int argc, char** argv) {
     make_program_file_name(path.data(), "cfg", config_file_name);
     read_config_file(config_file_name);  // a missing file leaves the defaults
 
+    prepare_options(options);
     if (draw_scene() == 0) {
         // Graphics never opened; the message has been printed.
         std::fclose(data_file);
         return kExitNoGraphics;
     }
     if (settings.x_subdiv != 0) read_subdivision_file(settings.subdiv_file);
-    plot_intersection_points(data_file, data_file_name);  // closes the file
+    end_check_report(plot_intersection_points(data_file, data_file_name));  // closes the file
+    if (options.show_rejected) redraw_rejected_on_top();
 
     const int16_t buttons = settings.mouse != 0 ? mouse_reset() : int16_t{0};
     if (buttons != 0) explore_domains();
     else con::getch();
 
     graphics_closing = true;
-    gfx::closegraph();
-    return kExitDone;
+    // NOTE: a snapshot that cannot be written ends the run with status 1; the
+    // reports are still written.
+    int status = kExitDone;
+    try {
+        gfx::closegraph();
+    } catch (const platform::EndProgram& end) {
+        status = end.status;
+    }
+    return finish_options(options, status);
 }
 
 // Closes graphics after an early end, at most once; a second failure is let go.

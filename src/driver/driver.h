@@ -5,7 +5,9 @@
 // that they differ from the platform layer's ends (0 window closed while
 // drawing, 1 snapshot not written, 2 bad input script), which keep their own.
 constexpr int kExitDone = 0;          // the run went through to the end
-constexpr int kExitUsage = 64;        // no data file named: usage text printed (EX_USAGE)
+constexpr int kExitFileNotWritten = 1;  // a report or rejects file could not be written, as a snapshot
+constexpr int kExitUsage = 64;        // no data file named, or a bad command line (EX_USAGE)
+constexpr int kExitDataError = 65;    // --strict and a point failed the check (EX_DATAERR)
 constexpr int kExitNoDataFile = 66;   // the data file could not be opened (EX_NOINPUT)
 constexpr int kExitNoGraphics = 69;   // graphics could not be started (EX_UNAVAILABLE)
 

@@ -70,6 +70,10 @@ bool write_file_atomically(const char* path, const std::function<bool(std::FILE*
         *error = std::strerror(errno);
         return false;
     }
+    // NOTE: a file that is replaced keeps its permission bits, as a file
+    // written in place would (a private 0600 file stays private).
+    struct stat old_file {};
+    if (stat(target.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode)) fchmod(fd, old_file.st_mode & 07777);
     std::FILE* file = fdopen(fd, "wb");
     if (file == nullptr) {
         *error = std::strerror(errno);

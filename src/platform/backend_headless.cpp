@@ -1,10 +1,13 @@
 // The headless backend: no display at all. Frames are not shown (snapshots
 // read the framebuffer directly), the clock is the steady clock, pauses
-// return at once, and input comes from the input script.
+// return at once, and input comes from the input script. While it is open it
+// catches SIGINT and SIGTERM, which the quit checks then answer by ending the
+// run (a window's display library does the same through its close event).
 #include <chrono>
 
 #include "platform/backend.h"
 #include "platform/input_script.h"
+#include "platform/quit.h"
 
 namespace platform {
 
@@ -13,7 +16,11 @@ namespace {
 class HeadlessBackend final : public Backend {
 public:
     explicit HeadlessBackend(std::unique_ptr<InputScript> script) : script_(std::move(script)) {}
-    bool open(int, int) override { return true; }
+    ~HeadlessBackend() override { close(); }
+    bool open(int, int) override {
+        catch_quit_signals();
+        return true;
+    }
     void present(const Frame&) override {}
     // One command of the script; without a script there is no mouse and
     // every wait for a key ends at once.
@@ -33,7 +40,7 @@ public:
         return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
     }
     int mouse_buttons() const override { return script_ ? script_->buttons() : 0; }
-    void close() override {}
+    void close() override { release_quit_signals(); }
 
 private:
     std::unique_ptr<InputScript> script_;

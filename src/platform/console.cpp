@@ -7,6 +7,7 @@
 
 #include "platform/console_internal.h"
 #include "platform/mouse_driver_internal.h"
+#include "platform/quit.h"
 #include "platform/snapshot.h"
 #include "platform/screen.h"
 
@@ -82,7 +83,9 @@ namespace con {
 
 using platform::backend;
 
+// Every wait first looks at a caught signal, which ends the run.
 int kbhit() {
+    platform::end_if_quit_signal();
     if (platform::key_waiting()) return 1;
     platform::Backend* display = backend();
     if (display == nullptr) return 0;
@@ -94,6 +97,7 @@ int kbhit() {
 // Without a display there is no keyboard to wait for: the answer is 0 at once.
 int getch() {
     while (!platform::key_waiting()) {
+        platform::end_if_quit_signal();
         platform::Backend* display = backend();
         if (display == nullptr) return 0;
         platform::present_if_changed();
@@ -104,6 +108,7 @@ int getch() {
 
 // Headless (and without a display) the pause returns at once; a closed window ends it.
 void delay(unsigned milliseconds) {
+    platform::end_if_quit_signal();
     platform::Backend* display = backend();
     if (display == nullptr || !display->live()) return;
     uint32_t start = display->milliseconds();

@@ -8,6 +8,13 @@
 
 namespace platform {
 
+namespace {
+
+const char* default_video = nullptr;  // the command line's backend when ENCONTRO_VIDEO is not set
+const char* screen_file = nullptr;    // the command line's screen file
+
+}  // namespace
+
 int mode_height_from_environment() {
     const char* mode = std::getenv("ENCONTRO_MODE");
     if (mode == nullptr || std::strcmp(mode, "vga") == 0) return 480;
@@ -17,6 +24,7 @@ int mode_height_from_environment() {
 
 std::unique_ptr<Backend> open_display(int width, int height) {
     const char* video = std::getenv("ENCONTRO_VIDEO");
+    if (video == nullptr) video = default_video;
     std::unique_ptr<Backend> display;
     if (video == nullptr || std::strcmp(video, "window") == 0) {
         display = make_window_backend();
@@ -28,6 +36,12 @@ std::unique_ptr<Backend> open_display(int width, int height) {
 }
 
 bool display_is_open() { return backend() != nullptr; }
+
+void request_default_video(const char* video) { default_video = video; }
+
+void request_screen_file(const char* file) { screen_file = file; }
+
+const char* requested_screen_file() { return screen_file; }
 
 #ifndef ENCONTRO_HAVE_SDL
 // Built without the window backend: there is no window to open.

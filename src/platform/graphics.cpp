@@ -289,10 +289,16 @@ void closegraph() {
     if (display == nullptr) return;
     display->close();
     platform::set_backend(nullptr);
-    // The framebuffer outlives the display, so the snapshot is taken after
-    // the window has gone; a failure ends the program with status 1.
+    // The framebuffer outlives the display, so the snapshots are taken after
+    // the window has gone. Both files are tried; a failure ends the program
+    // with status 1.
+    bool written = true;
     const char* file = std::getenv("ENCONTRO_SNAPSHOT");
-    if (file != nullptr && *file != '\0') platform::snapshot_or_end(file);
+    if (file != nullptr && *file != '\0') written = platform::snapshot_or_report(file);
+    if (const char* requested = platform::requested_screen_file()) {
+        written = platform::snapshot_or_report(requested) && written;
+    }
+    if (!written) throw platform::EndProgram{1};
 }
 
 void setbkcolor(int colour) {

@@ -3,22 +3,27 @@
 // then each step applies one command.
 //
 // Limits: a line holds at most kMaxLineLength bytes, a script at most
-// kMaxLines lines; coordinates are 16-bit; `pass N` takes N up to kMaxPass;
-// `buttons N` takes 0 to 65535 (the count that reset reports in BX).
+// kMaxLines lines; coordinates are 16-bit; `pass N` takes N up to kMaxPass,
+// and the passes of a whole script add up to at most kMaxTotalPasses (so a
+// script's polls are bounded too); `buttons N` takes 0 to 65535 (the count that
+// reset reports in BX). Only a regular file is read: a FIFO or a device could
+// block or never end.
 #include "platform/input_script.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "base/shown_text.h"
+#include "platform/input_file.h"
 
 namespace platform {
 
 constexpr size_t kMaxLineLength = 1024;
 constexpr long kMaxLines = 1000000;
 constexpr long kMaxPass = 1000000;
+constexpr long kMaxTotalPasses = 10000000;
 
 namespace {
 
@@ -175,29 +180,27 @@ bool parse_command(const std::string& line, Command& c) {
 }
 
 [[noreturn]] void script_error(const char* file, long line, const std::string& what) {
-    std::fprintf(stderr, "encontro: %s:%ld: %s\n", file, line, what.c_str());
+    std::fprintf(stderr, "encontro: %s:%ld: %s\n", shown_text(file).c_str(), line, what.c_str());
     throw EndProgram{2};
 }
 
-// A line as it may be shown in a message: control bytes become '?'.
-std::string printable(const std::string& line) {
-    std::string shown = line;
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-    return shown;
-}
+// The message for a line that cannot be understood; its bytes are escaped.
+std::string not_understood(const std::string& line) { return "cannot understand '" + shown_text(line) + "'"; }
 
 }  // namespace
 
 std::unique_ptr<InputScript> load_input_script(const char* file) {
-    std::FILE* fp = std::fopen(file, "rb");
+    std::string reason;
+    std::FILE* fp = open_regular_file(file, &reason);
     if (fp == nullptr) {
-        std::fprintf(stderr, "encontro: cannot read input script %s: %s\n", file, std::strerror(errno));
+        std::fprintf(stderr, "encontro: cannot read input script %s: %s\n", shown_text(file).c_str(),
+                     reason.c_str());
         throw EndProgram{2};
     }
     std::vector<Command> commands;
     int buttons = 2;
     long line_number = 0;
+    long total_passes = 0;
     bool at_end = false;
     try {
         while (!at_end) {
@@ -221,12 +224,16 @@ std::unique_ptr<InputScript> load_input_script(const char* file) {
             if (words[0] == "buttons") {
                 // Only before any other command: the count is fixed before the run starts.
                 if (!commands.empty() || words.size() != 2 || !parse_number(words[1], 0, 65535, count))
-                    script_error(file, line_number, "cannot understand '" + printable(line) + "'");
+                    script_error(file, line_number, not_understood(line));
                 buttons = static_cast<int>(count);
                 continue;
             }
             Command c;
-            if (!parse_command(line, c)) script_error(file, line_number, "cannot understand '" + printable(line) + "'");
+            if (!parse_command(line, c)) script_error(file, line_number, not_understood(line));
+            if (c.kind == Command::Kind::pass) {
+                total_passes += c.count;
+                if (total_passes > kMaxTotalPasses) script_error(file, line_number, "more than 10000000 passes in all");
+            }
             commands.push_back(std::move(c));
         }
     } catch (...) {

@@ -4,6 +4,7 @@
 
 #include "platform/console_internal.h"
 #include "platform/mouse_driver_internal.h"
+#include "platform/quit.h"
 
 namespace platform {
 
@@ -47,6 +48,10 @@ void set_backend(std::unique_ptr<Backend> backend) {
 void drawing_tick() {
     if (++tick_calls < kTickCallsPerClockCheck) return;
     tick_calls = 0;
+    check_quit();
+}
+
+void display_tick() {
     Backend* display = the_backend.get();
     if (display == nullptr || !display->live()) return;
     uint32_t now = display->milliseconds();
@@ -55,7 +60,7 @@ void drawing_tick() {
     present_if_changed();
     quit_while_drawing = false;
     display->pump(0, drawing_event);
-    // NOTE: closing the window while the program draws ends it at once.
+    // NOTE: closing the window while the program draws or reads ends it at once.
     if (quit_while_drawing) throw EndProgram{0};
 }
 

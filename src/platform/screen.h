@@ -29,9 +29,12 @@ Backend* backend();
 // Makes the given (already open) backend the current one; nullptr leaves none.
 void set_backend(std::unique_ptr<Backend> backend);
 
-// Called by drawing operations: on a live display, presents and pumps about
-// every 1/30 s so long drawings are seen and the window keeps answering.
+// Called by drawing operations: every few hundred calls looks at the quit
+// state (check_quit), so long drawings are seen and the window keeps answering.
 void drawing_tick();
+// On a live display, presents and pumps when the last of these is 1/30 s old;
+// ends the program when the pump finds the window closed.
+void display_tick();
 // Presents the framebuffer and pointer when either changed since the last present.
 void present_if_changed();
 // Marks the pointer image as changed, so the next present shows it.

@@ -7,8 +7,9 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 
+#include "base/shown_text.h"
+#include "platform/atomic_file.h"
 #include "platform/screen.h"
 
 namespace platform {
@@ -66,31 +67,30 @@ static bool write_png(std::FILE* fp, const Screen& s, PngErrorSlot* slot) {
     return true;
 }
 
+// NOTE: written atomically, so a failed or interrupted write (a full disk, a
+// kill) leaves the old file whole and parallel writers never mix their bytes.
 bool write_snapshot(const std::string& file, std::string& error) {
-    std::FILE* fp = std::fopen(file.c_str(), "wb");
-    if (fp == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
+    error.clear();
     PngErrorSlot slot{};
-    bool ok = write_png(fp, screen(), &slot);
-    if (!ok) error = slot.message;
-    if (std::ferror(fp) && ok) {
-        error = "write error";
-        ok = false;
-    }
-    if (std::fclose(fp) != 0 && ok) {
-        error = std::strerror(errno);
-        ok = false;
-    }
-    return ok;
+    const auto fill = [&](std::FILE* fp) {
+        if (write_png(fp, screen(), &slot)) return true;
+        // A failed write leaves errno saying why, which the writer reports;
+        // anything else is said by libpng's own message.
+        if (errno == 0) error = slot.message;
+        return false;
+    };
+    return write_file_atomically(file.c_str(), fill, &error);
+}
+
+bool snapshot_or_report(const std::string& file) {
+    std::string error;
+    if (write_snapshot(file, error)) return true;
+    std::fprintf(stderr, "encontro: cannot write snapshot %s: %s\n", shown_text(file).c_str(), error.c_str());
+    return false;
 }
 
 void snapshot_or_end(const std::string& file) {
-    std::string error;
-    if (write_snapshot(file, error)) return;
-    std::fprintf(stderr, "encontro: cannot write snapshot %s: %s\n", file.c_str(), error.c_str());
-    throw EndProgram{1};
+    if (!snapshot_or_report(file)) throw EndProgram{1};
 }
 
 }  // namespace platform

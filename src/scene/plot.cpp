@@ -12,12 +12,6 @@ void plot_point(double x, double y, double z, int16_t colour) {
 }
 
 void plot_block(double x, double y, double z, int16_t colour) {
-    const ViewPoint view = project_view(x, y, z);
-    const ScreenReal r = to_screen_real(view.h, view.k);
-    // The 1 is added to the real before truncation, so near zero the block
-    // can be one pixel narrow.
-    gfx::putpixel(truncate_to_int(r.x), truncate_to_int(r.y), colour);
-    gfx::putpixel(truncate_to_int(r.x + 1), truncate_to_int(r.y + 1), colour);
-    gfx::putpixel(truncate_to_int(r.x + 1), truncate_to_int(r.y), colour);
-    gfx::putpixel(truncate_to_int(r.x), truncate_to_int(r.y + 1), colour);
+    const BlockPixels block = block_pixels(x, y, z);
+    for (const ScreenPoint& pixel : block.pixels) gfx::putpixel(pixel.sx, pixel.sy, colour);
 }

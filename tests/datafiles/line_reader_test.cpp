@@ -1,12 +1,20 @@
 // The chunked reader hands out exactly the pieces of fgets with a 200-byte buffer.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datafiles/line_reader.h"
+#include "platform/backend.h"
+#include "platform/quit.h"
 
 namespace {
 
@@ -96,6 +104,75 @@ TEST(LineReader, RandomFilesGiveTheSamePiecesAsFgets) {
         expect_same_pieces(bytes, "random");
         if (HasFailure()) return;
     }
+}
+
+// A pipe gives the same pieces as a file of the same bytes, however its
+// writer cuts them up and however slowly they come.
+TEST(LineReader, PipeGivesTheSamePiecesAsAFile) {
+    std::string bytes;
+    for (int i = 0; i < 5000; ++i) bytes += "(1 2 3) (4 5) (6 " + std::to_string(i) + ")\n" + std::string(i % 300, 'z') + "\n";
+    const std::string file = write_temp(bytes);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::thread writer([&] {
+        // Pieces of odd sizes, with pauses, so the reader often waits.
+        size_t at = 0;
+        for (size_t step = 1; at < bytes.size(); step = step * 7 % 40000 + 1) {
+            const size_t n = std::min(step, bytes.size() - at);
+            EXPECT_EQ(write(ends[1], bytes.data() + at, n), static_cast<ssize_t>(n));
+            at += n;
+            if (step % 5 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        close(ends[1]);
+    });
+    FILE* f = fdopen(ends[0], "rb");
+    static LineReader reader;
+    start_line_reader(reader, f);
+    std::vector<std::string> pieces;
+    size_t length = 0;
+    for (const char* piece = next_line_piece(reader, &length); piece != nullptr; piece = next_line_piece(reader, &length))
+        pieces.emplace_back(piece, length);
+    writer.join();
+    std::fclose(f);
+    EXPECT_EQ(reader.error, 0);
+    EXPECT_EQ(pieces, fgets_pieces(file));
+    std::remove(file.c_str());
+}
+
+// A read error ends the pieces and is kept for the caller to report.
+TEST(LineReader, ReadErrorEndsThePiecesAndIsKept) {
+    FILE* f = std::fopen("/proc/self/mem", "rb");  // every read at its start fails with EIO
+    ASSERT_NE(f, nullptr);
+    static LineReader reader;
+    start_line_reader(reader, f);
+    EXPECT_EQ(next_line_piece(reader), nullptr);
+    EXPECT_EQ(reader.error, EIO);
+    std::fclose(f);
+}
+
+// A reader waiting on a silent pipe ends the program once SIGINT is caught.
+TEST(LineReader, WaitOnASilentPipeEndsWithACaughtSignal) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    platform::catch_quit_signals();
+    std::thread signaller([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(getpid(), SIGINT);
+    });
+    FILE* f = fdopen(ends[0], "rb");
+    static LineReader reader;
+    start_line_reader(reader, f);
+    int status = -1;
+    try {
+        next_line_piece(reader);
+    } catch (const platform::EndProgram& end) {
+        status = end.status;
+    }
+    signaller.join();
+    platform::release_quit_signals();
+    std::fclose(f);
+    close(ends[1]);
+    EXPECT_EQ(status, 128 + SIGINT);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // F that the check and the drawing use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -203,3 +204,87 @@ TEST(CheckIntersectionPoint, SharedEvaluationGivesThePlainAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The check as six comparisons one after the other, stopping at the first
+// that fails: the form the outcome record must agree with.
+bool passes_one_by_one(double x, double y, double z, const SurfacePoint& f, double uG, double vG) {
+    const long double tolerance = 0.1;  // the double 0.1
+    auto near = [tolerance](double listed, double surface) {
+        return std::fabs(static_cast<long double>(listed) - static_cast<long double>(surface)) < tolerance;
+    };
+    return near(x, f.x) && near(x, surface_g_x(uG, vG)) && near(y, f.y) && near(y, surface_g_y(uG, vG)) &&
+           near(z, f.z) && near(z, surface_g_z(uG, vG));
+}
+
+long double largest_difference(double a1, double s1, double a2, double s2, double a3, double s3) {
+    const long double d[3] = {std::fabs(static_cast<long double>(a1) - static_cast<long double>(s1)),
+                              std::fabs(static_cast<long double>(a2) - static_cast<long double>(s2)),
+                              std::fabs(static_cast<long double>(a3) - static_cast<long double>(s3))};
+    if (std::isnan(d[0]) || std::isnan(d[1]) || std::isnan(d[2])) return std::numeric_limits<long double>::quiet_NaN();
+    return std::max(d[0], std::max(d[1], d[2]));
+}
+
+bool same_value(long double a, long double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+
+}  // namespace
+
+TEST(PointCheckOutcome, VerdictAndDistancesAreThoseOfTheSixComparisons) {
+    std::mt19937_64 rng(977);
+    std::uniform_real_distribution<double> near(-0.15, 0.15);
+    std::uniform_int_distribution<int> special(0, 19);
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const Listed base = intersection_near(-0.7);
+    int passed = 0, failed = 0;
+    for (int i = 0; i < 200000; ++i) {
+        double v[7] = {base.x + near(rng), base.y + near(rng), base.z + near(rng), base.uF + near(rng) * 0.01,
+                       base.vF + near(rng) * 0.01, base.uG + near(rng), base.vG + near(rng)};
+        // Now and then a field that is not a number or infinite.
+        const int pick = special(rng);
+        if (pick < 7 && i % 5 == 0) v[pick] = (i % 2) ? nan : (i % 3 ? inf : -inf);
+        const SurfacePoint f = surface_f_point(v[3], v[4]);
+        const PointCheck check = check_point(v[0], v[1], v[2], f, v[5], v[6]);
+        const bool expected = passes_one_by_one(v[0], v[1], v[2], f, v[5], v[6]);
+        ASSERT_EQ(check.passed, expected) << i;
+        ASSERT_EQ(check_against_surfaces(v[0], v[1], v[2], f, v[5], v[6]), expected ? 1 : 0);
+        ASSERT_TRUE(same_value(check.distance_f, largest_difference(v[0], f.x, v[1], f.y, v[2], f.z))) << i;
+        ASSERT_TRUE(same_value(check.distance_g,
+                               largest_difference(v[0], surface_g_x(v[5], v[6]), v[1], surface_g_y(v[5], v[6]),
+                                                  v[2], surface_g_z(v[5], v[6]))))
+            << i;
+        ASSERT_TRUE(same_value(check.nearest_f, static_cast<double>(check.distance_f))) << i;
+        ASSERT_TRUE(same_value(check.nearest_g, static_cast<double>(check.distance_g))) << i;
+        (expected ? passed : failed) += 1;
+    }
+    // Both verdicts were met many times.
+    EXPECT_GT(passed, 10000);
+    EXPECT_GT(failed, 10000);
+}
+
+TEST(PointCheckOutcome, FailureKinds) {
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    const long double inf = std::numeric_limits<long double>::infinity();
+    const long double just_under = std::nextafter(static_cast<long double>(0.1), 0.0L);
+    struct Case {
+        long double f, g;
+        CheckFailure expected;
+    };
+    const Case cases[] = {
+        {0, 0, CheckFailure::none},
+        {just_under, just_under, CheckFailure::none},
+        {0.1, 0, CheckFailure::off_f},  // exactly the tolerance fails
+        {0, 0.1, CheckFailure::off_g},
+        {5, 0.1, CheckFailure::off_both},
+        {inf, 0, CheckFailure::off_f},
+        {nan, 0, CheckFailure::not_a_number},
+        {0, nan, CheckFailure::not_a_number},
+        {inf, nan, CheckFailure::not_a_number},
+    };
+    for (const Case& c : cases) {
+        const PointCheck check{c.f, c.g, static_cast<double>(c.f), static_cast<double>(c.g),
+                               c.f < kCheckTolerance && c.g < kCheckTolerance};
+        EXPECT_EQ(failure_of(check), c.expected) << static_cast<double>(c.f) << " " << static_cast<double>(c.g);
+        EXPECT_EQ(check.passed, c.expected == CheckFailure::none);
+    }
+}

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,13 @@ std::vector<std::string> program_environment(std::map<std::string, std::string> 
 
 void exec_encontro(const RunOptions& options, const std::vector<std::string>& env) {
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    if (options.file_size_limit >= 0) {
+        // A write beyond the limit then fails with EFBIG, as a full disk's fails with ENOSPC.
+        const rlim_t limit = static_cast<rlim_t>(options.file_size_limit);
+        const rlimit file_size = {limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
+        signal(SIGXFSZ, SIG_IGN);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(options.argv0.c_str()));
     for (auto& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -56,8 +64,10 @@ RunResult run_encontro(const RunOptions& options) {
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return result;
 
     std::map<std::string, std::string> env = options.env;
-    if (!env.count("ENCONTRO_VIDEO")) env["ENCONTRO_VIDEO"] = "headless";
-    if (const char* display = getenv("DISPLAY")) env.emplace("DISPLAY", display);
+    if (!options.no_display_choice) {
+        if (!env.count("ENCONTRO_VIDEO")) env["ENCONTRO_VIDEO"] = "headless";
+        if (const char* display = getenv("DISPLAY")) env.emplace("DISPLAY", display);
+    }
     const std::vector<std::string> env_strings = program_environment(env);
 
     pid_t pid = fork();
@@ -65,8 +75,9 @@ RunResult run_encontro(const RunOptions& options) {
         dup2(out_pipe[1], 1);
         dup2(err_pipe[1], 2);
         close(out_pipe[0]); close(out_pipe[1]); close(err_pipe[0]); close(err_pipe[1]);
-        int null = open("/dev/null", O_RDONLY);
-        if (null >= 0) dup2(null, 0);
+        const char* input = options.stdin_file.empty() ? "/dev/null" : options.stdin_file.c_str();
+        int in = open(input, O_RDONLY);
+        if (in >= 0) dup2(in, 0);
         exec_encontro(options, env_strings);
     }
     close(out_pipe[1]);

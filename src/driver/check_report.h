@@ -1,0 +1,35 @@
+// The check report: every point the data file stage checks, counted with its
+// distances to F and to G as the check computed them; written after the run as
+// JSON, as a summary for a person, and as the list of rejected points. Memory
+// stays the same whatever the file's size: the rejects go to a temporary file
+// as they come and are copied to theirs when the run ends.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "datafiles/intersection_points.h"
+
+struct RunOptions;
+
+// Starts a report of the run's data file (opens the rejects' temporary file when asked).
+void start_check_report(const RunOptions& options);
+// Counts one checked point; a point observer.
+void count_checked_point(const CheckedPoint& point);
+// Takes what the stage read of the file: its header and its lines.
+void end_check_report(const PointFileSummary& summary);
+// True when a counted point failed the check.
+bool check_report_has_failures();
+// Writes the reports the options ask for: the rejects, the JSON, the summary
+// on standard output. A file that cannot be written is named on standard error
+// with the reason; the others are still written. False when one failed.
+bool write_check_reports(const RunOptions& options);
+
+// The pieces of the reports, for tests.
+// Decade of a distance, as the "decades" keys count it: 0 "<1e-12", k = 1..12
+// "1e-(13-k)" (distances in [10^(k-13), 10^(k-12))), 13 ">=1", 14 "nan".
+constexpr int kDistanceDecades = 15;
+int distance_decade(long double distance);
+// The key of a decade in the JSON object.
+const char* decade_key(int decade);
+// The smallest long double not below 10^-k, k = 1..12: the lower end of decade 13 - k.
+long double decade_lower_bound(int k);

@@ -1,0 +1,39 @@
+// The command line: `encontro [OPTION]... DATA_FILE`, read through one table of
+// options into the run options below. Nothing here opens a file.
+#pragma once
+#include <cstdio>
+#include <string>
+
+// What the command line asks of the run, beside the settings record.
+struct RunOptions {
+    const char* data_file = nullptr;    // the first argument that is not an option; "-": standard input
+    const char* output = nullptr;       // -o, --output: a .png written when graphics end
+    bool report = false;                // --report: the check summary on standard output
+    const char* report_json = nullptr;  // --report-json: "-" is standard output
+    const char* rejects = nullptr;      // --rejects: "-" is standard output
+    bool strict = false;                // --strict: status 65 when a point failed the check
+    bool show_rejected = false;         // --show-rejected: failed points drawn in light red
+    bool follow = false;                // --follow: keep reading the data file as it grows
+    int threads = 0;                    // --threads: 0 is the machine's cores
+};
+
+enum class CommandAction {
+    run,        // options read, a data file named
+    old_usage,  // no data file: the old usage text, status 64
+    help,       // -h, --help: the option list on standard output, status 0
+    version,    // --version: "encontro X.Y.Z", status 0
+    refuse,     // an unknown option or an unusable value: problem, then the option list, on stderr, status 64
+};
+
+struct CommandLine {
+    CommandAction action = CommandAction::run;
+    RunOptions options;
+    std::string problem;  // refuse: one line naming the option, without "encontro: "
+};
+
+// Reads argv[1..argc-1].
+CommandLine read_command_line(int argc, char** argv);
+// The usage line and every option with its meaning.
+void print_option_help(std::FILE* out);
+// The program's version, from the build (the CMake project's VERSION).
+const char* program_version();

@@ -1,0 +1,61 @@
+// SIGINT and SIGTERM for the headless display, and the one check of the quit
+// state. The signal handler only notes the signal (a volatile sig_atomic_t);
+// everything else happens where the program looks at the note.
+#include "platform/quit.h"
+
+#include <signal.h>
+
+#include <csignal>
+
+#include "platform/backend.h"
+#include "platform/screen.h"
+
+namespace platform {
+
+static volatile std::sig_atomic_t noted_signal = 0;
+static bool catching = false;
+static struct sigaction previous_interrupt;
+static struct sigaction previous_terminate;
+
+// NOTE: only async-signal-safe calls here. A second signal means the program
+// did not end after the first (it may be stuck), so it gets the default action.
+extern "C" void note_quit_signal(int signal_number) {
+    if (noted_signal != 0) {
+        ::signal(signal_number, SIG_DFL);
+        ::raise(signal_number);
+        return;
+    }
+    noted_signal = signal_number;
+}
+
+void catch_quit_signals() {
+    if (catching) return;
+    struct sigaction action = {};
+    action.sa_handler = note_quit_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a blocked read returns EINTR and its loop looks at the note
+    noted_signal = 0;
+    sigaction(SIGINT, &action, &previous_interrupt);
+    sigaction(SIGTERM, &action, &previous_terminate);
+    catching = true;
+}
+
+void release_quit_signals() {
+    if (!catching) return;
+    sigaction(SIGINT, &previous_interrupt, nullptr);
+    sigaction(SIGTERM, &previous_terminate, nullptr);
+    catching = false;
+}
+
+int caught_quit_signal() { return noted_signal; }
+
+void end_if_quit_signal() {
+    if (noted_signal != 0) throw EndProgram{kExitSignalBase + noted_signal};
+}
+
+void check_quit() {
+    end_if_quit_signal();
+    display_tick();
+}
+
+}  // namespace platform

@@ -1,0 +1,217 @@
+// Whole runs of the command line: refusals (status, message, usage, nothing
+// opened), help and version, a data file named like an option, options after
+// the data file, --output and the display it chooses, standard input.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "support/run_program.h"
+
+namespace {
+
+using testing_support::read_png;
+using testing_support::RunOptions;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool exists(const std::string& path) { return std::ifstream(path).good(); }
+
+const char kPoint[] = "(6.98 0.4 0.02) (0.05 0.02) (6.98 0.4)\n";  // not on the surfaces: drawing is not the point here
+
+class CommandLineRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.write("dados.txt", "(ponto inter)\n");
+        dir.write("encontro.cfg", "mouse=N\r\n");
+    }
+    RunResult run(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) {
+        RunOptions options;
+        options.args = args;
+        options.cwd = dir.path();
+        env.emplace("ENCONTRO_SNAPSHOT", dir.file("shot.png"));
+        options.env = env;
+        return testing_support::run_encontro(options);
+    }
+    std::string help_text() {
+        const RunResult help = run({"--help"});
+        EXPECT_EQ(help.exit_status, kExitDone);
+        return help.out;
+    }
+    TempDir dir;
+};
+
+struct Refused {
+    std::vector<std::string> args;
+    const char* message;
+};
+
+TEST_F(CommandLineRun, RefusalsGiveOneLineThenTheUsageAndOpenNothing) {
+    const Refused cases[] = {
+        {{"--bogus", "dados.txt"}, "encontro: unknown option '--bogus'\n"},
+        {{"dados.txt", "--report-json"}, "encontro: option '--report-json' needs a value (FILE)\n"},
+        {{"dados.txt", "--threads", "0"}, "encontro: option '--threads' needs a whole number from 1 to 1024, not '0'\n"},
+        {{"-o", "x.gif", "dados.txt"}, "encontro: option '-o': 'x.gif' does not end in .png, the one format available\n"},
+        {{"-o", "x.svg", "dados.txt"},
+         "encontro: option '-o': vector output (.svg, .pdf) is not available yet; name a .png file\n"},
+        {{"--output", "x.PDF", "dados.txt"},
+         "encontro: option '--output': vector output (.svg, .pdf) is not available yet; name a .png file\n"},
+        {{"dados.txt", "--rejects", "dados.txt"}, "encontro: option '--rejects': 'dados.txt' is the data file\n"},
+        // Refused before the data file is looked for.
+        {{"absent.txt", "--strict=yes"}, "encontro: option '--strict' takes no value\n"},
+        // A lone argument that names nothing is read as an option.
+        {{"--x"}, "encontro: unknown option '--x'\n"},
+    };
+    const std::string usage = help_text();
+    for (const Refused& c : cases) {
+        // Report files asked for before the problem are not made either.
+        std::vector<std::string> args = {"--rejects", "r.tsv", "--report-json", "r.json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (c.args.size() == 1) args = c.args;
+        const RunResult result = run(args);
+        EXPECT_EQ(result.exit_status, kExitUsage) << c.message;
+        EXPECT_EQ(result.out, "") << c.message;
+        EXPECT_EQ(result.err, c.message + usage);
+        EXPECT_FALSE(exists(dir.file("shot.png"))) << c.message;  // graphics never started
+        EXPECT_FALSE(exists(dir.file("r.tsv"))) << c.message;
+        EXPECT_FALSE(exists(dir.file("r.json"))) << c.message;
+    }
+}
+
+TEST_F(CommandLineRun, HelpAndVersionWhereverTheyStandDoNothingElse) {
+    const std::string usage = help_text();
+    EXPECT_EQ(usage.rfind("Usage: encontro [OPTION]... DATA_FILE\n", 0), 0u);
+    const std::vector<std::vector<std::string>> helps = {
+        {"-h"}, {"dados.txt", "--help"}, {"--report", "-h", "dados.txt"}, {"--bogus", "--help"}};
+    for (const auto& args : helps) {
+        const RunResult result = run(args);
+        EXPECT_EQ(result.exit_status, kExitDone);
+        EXPECT_EQ(result.out, usage);
+        EXPECT_EQ(result.err, "");
+        EXPECT_FALSE(exists(dir.file("shot.png")));
+    }
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--version"}, {"dados.txt", "--version"}}) {
+        const RunResult result = run(args);
+        EXPECT_EQ(result.exit_status, kExitDone);
+        EXPECT_EQ(result.out, std::string("encontro ") + ENCONTRO_VERSION + "\n");
+        EXPECT_EQ(result.err, "");
+        EXPECT_FALSE(exists(dir.file("shot.png")));
+    }
+}
+
+TEST_F(CommandLineRun, HelpTextIsTheReadmes) {
+    // The README shows the help text as it is; the two must agree.
+    const std::string readme = read_file(std::string(ENCONTRO_SOURCE_DIR) + "/README.md");
+    const std::string usage = help_text();
+    ASSERT_FALSE(usage.empty());
+    EXPECT_NE(readme.find("```\n" + usage + "```\n"), std::string::npos) << usage;
+}
+
+TEST_F(CommandLineRun, ReadmeShowsTheExamplesRealSummary) {
+    const std::string readme = read_file(std::string(ENCONTRO_SOURCE_DIR) + "/README.md");
+    dir.write("dados.txt", read_file(std::string(ENCONTRO_SOURCE_DIR) + "/examples/dados.txt"));
+    const RunResult result = run({"--report", "dados.txt"});
+    ASSERT_EQ(result.exit_status, kExitDone) << result.err;
+    ASSERT_FALSE(result.out.empty());
+    EXPECT_NE(readme.find("$ encontro --report dados.txt\n" + result.out + "```\n"), std::string::npos)
+        << result.out;
+}
+
+TEST_F(CommandLineRun, ADataFileNamedLikeAnOption) {
+    dir.write("--x", std::string("(ponto inter)\n") + kPoint);
+    // Alone, as the old program took it: the data file.
+    const RunResult alone = run({"--x"});
+    EXPECT_EQ(alone.exit_status, kExitDone) << alone.err;
+    EXPECT_TRUE(exists(dir.file("shot.png")));
+    // With options: after --.
+    const RunResult after = run({"--report-json", "r.json", "--", "--x"});
+    EXPECT_EQ(after.exit_status, kExitDone) << after.err;
+    EXPECT_NE(read_file(dir.file("r.json")).find("\"data_file\": \"--x\",\n  \"header\": true,\n  \"lines\": 2,"),
+              std::string::npos);
+    // Without --, it is an option.
+    const RunResult unknown = run({"--report", "--x"});
+    EXPECT_EQ(unknown.exit_status, kExitUsage);
+    EXPECT_EQ(unknown.err.rfind("encontro: unknown option '--x'\n", 0), 0u);
+}
+
+TEST_F(CommandLineRun, OptionsAfterTheDataFileAndExtraArgumentsIgnored) {
+    dir.write("dados.txt", std::string("(ponto inter)\n") + kPoint);
+    const RunResult result = run({"dados.txt", "absent.txt", "--report-json", "-"});
+    EXPECT_EQ(result.exit_status, kExitDone) << result.err;
+    EXPECT_EQ(result.out.rfind("{\n  \"data_file\": \"dados.txt\",\n  \"header\": true,\n  \"lines\": 2,\n", 0), 0u)
+        << result.out;
+}
+
+TEST_F(CommandLineRun, WithoutADataFileTheOldUsageText) {
+    const std::string old_usage =
+        "\n*** Constroi graficos usando o arquivo de dados padrao ***\n"
+        "\nForma de usar: encontro arq_origem\n"
+        "\nExemplo: encontro dados.txt\n";
+    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--report"}, {"--strict", "--"}}) {
+        const RunResult result = run(args);
+        EXPECT_EQ(result.exit_status, kExitUsage);
+        EXPECT_EQ(result.out, old_usage);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+TEST_F(CommandLineRun, OutputMakesTheRunHeadlessWithoutEncontroVideo) {
+    dir.write("dados.txt", std::string("(ponto inter)\n") + kPoint);
+    RunOptions options;
+    options.cwd = dir.path();
+    options.no_display_choice = true;  // no ENCONTRO_VIDEO, no DISPLAY
+    // Without --output the window is wanted, and there is no display for it.
+    options.args = {"dados.txt"};
+    const RunResult window = testing_support::run_encontro(options);
+    EXPECT_EQ(window.exit_status, kExitNoGraphics) << window.err;
+
+    options.args = {"-o", "out.png", "dados.txt"};
+    const RunResult headless = testing_support::run_encontro(options);
+    EXPECT_EQ(headless.exit_status, kExitDone) << headless.err;
+    EXPECT_EQ(headless.out, "");
+    const auto image = read_png(dir.file("out.png"));
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ(image.width, 640);
+    EXPECT_EQ(image.height, 480);
+
+    // The same bytes as the snapshot of a headless run.
+    const RunResult snapshot = run({"dados.txt"});
+    EXPECT_EQ(snapshot.exit_status, kExitDone) << snapshot.err;
+    EXPECT_EQ(read_file(dir.file("out.png")), read_file(dir.file("shot.png")));
+
+    // ENCONTRO_VIDEO, when set, still decides.
+    options.env = {{"ENCONTRO_VIDEO", "none"}};
+    options.args = {"--output", "none.png", "dados.txt"};
+    const RunResult none = testing_support::run_encontro(options);
+    EXPECT_EQ(none.exit_status, kExitNoGraphics);
+    EXPECT_FALSE(exists(dir.file("none.png")));
+}
+
+TEST_F(CommandLineRun, StandardInputReadsLikeTheFile) {
+    const std::string data = dir.write("dados.txt", std::string("(ponto inter)\n") + kPoint + kPoint);
+    RunOptions options;
+    options.cwd = dir.path();
+    options.args = {"-", "--report-json", "-"};
+    options.stdin_file = data;
+    options.env = {{"ENCONTRO_SNAPSHOT", dir.file("stdin.png")}};
+    const RunResult from_stdin = testing_support::run_encontro(options);
+    ASSERT_EQ(from_stdin.exit_status, kExitDone) << from_stdin.err;
+    const RunResult from_file = run({"dados.txt", "--report-json", "-"});
+    ASSERT_EQ(from_file.exit_status, kExitDone) << from_file.err;
+    std::string expected = from_file.out;
+    expected.replace(expected.find("\"dados.txt\""), 11, "\"-\"");
+    EXPECT_EQ(from_stdin.out, expected);
+    EXPECT_EQ(read_file(dir.file("stdin.png")), read_file(dir.file("shot.png")));
+}
+
+}  // namespace
