@@ -13,6 +13,7 @@
 #include "platform/console_internal.h"
 #include "platform/display.h"
 #include "platform/figure.h"
+#include "platform/vector_figure.h"
 #include "platform/font.h"
 #include "platform/mouse_driver_internal.h"
 #include "platform/redraw_memory.h"
@@ -289,14 +290,15 @@ void closegraph() {
     if (display == nullptr) return;
     display->close();
     platform::set_backend(nullptr);
-    // The framebuffer outlives the display, so the snapshots are taken after
-    // the window has gone. Both files are tried; a failure ends the program
-    // with status 1.
+    // The framebuffer outlives the display, so the screen files are written
+    // after the window has gone: the snapshot, and the requested file as a PNG
+    // or a vector figure. Both are tried; a failure ends the program with status 1.
     bool written = true;
     const char* file = std::getenv("ENCONTRO_SNAPSHOT");
     if (file != nullptr && *file != '\0') written = platform::snapshot_or_report(file);
     if (const char* requested = platform::requested_screen_file()) {
-        written = platform::snapshot_or_report(requested) && written;
+        const bool vector = platform::figure_format_of(requested) != platform::FigureFormat::none;
+        written = (vector ? platform::figure_or_report(requested) : platform::snapshot_or_report(requested)) && written;
     }
     if (!written) throw platform::EndProgram{1};
 }

@@ -113,4 +113,11 @@ bool write_figure(const char* file, const Figure& figure, FigureFormat format, s
     return false;
 }
 
+bool figure_or_report(const char* file) {
+    std::string error;
+    if (write_figure(file, recorded_figure(), figure_format_of(file), &error)) return true;
+    std::fprintf(stderr, "encontro: cannot write figure %s: %s\n", file, error.c_str());
+    return false;
+}
+
 }  // namespace platform

@@ -15,5 +15,8 @@ FigureFormat figure_format_of(const char* file);
 // Writes the figure to file (atomically) in format; on failure returns false
 // and *error holds the reason.
 bool write_figure(const char* file, const Figure& figure, FigureFormat format, std::string* error);
+// Writes the recorded figure of the screen to file, in the format its name
+// asks for; on failure reports file and reason on stderr and returns false.
+bool figure_or_report(const char* file);
 
 }  // namespace platform

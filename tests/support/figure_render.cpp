@@ -44,19 +44,6 @@ int difference(uint32_t a, uint32_t b) {
     return d;
 }
 
-// A rendered pixel holds ink of a colour when every channel in which the
-// colour differs from the background has moved at least a third of the way
-// towards it; channels the colour shares with the background may carry other
-// ink (an anti-aliased edge of a line crossing there).
-bool holds_ink(uint32_t rendered, uint32_t ink, uint32_t background) {
-    for (int shift : {16, 8, 0}) {
-        const int want = channel(ink, shift) - channel(background, shift);
-        const int moved = channel(rendered, shift) - channel(background, shift);
-        if (want > 0 && 3 * moved < want) return false;
-        if (want < 0 && 3 * moved > want) return false;
-    }
-    return true;
-}
 
 // Ink that is the colour itself, or its blend with the background alone.
 bool holds_pure_ink(uint32_t rendered, uint32_t ink, uint32_t background) {
@@ -64,20 +51,19 @@ bool holds_pure_ink(uint32_t rendered, uint32_t ink, uint32_t background) {
     return b.alpha >= 1.0 / 3 && b.stray <= 64;
 }
 
-// Where 1-pixel shapes touch, anti-aliased edges overlap the pixel next to
-// them: a rendered pixel then shows a blend of the colour with up to two
-// colours that the snapshot has around it. True when such a blend, with at
-// least an eighth of the colour, matches the rendered pixel.
-bool blend_of_neighbours(uint32_t rendered, uint32_t ink, const std::vector<uint32_t>& around) {
+// A blend of ink (weight at least min_ink_weight) with up to two of the other
+// colours that matches the rendered pixel within 24 per channel.
+bool blend_matches(uint32_t rendered, uint32_t ink, int min_ink_weight, const std::vector<uint32_t>& others) {
     constexpr int kSteps = 32;
-    for (uint32_t a : around) {
-        for (uint32_t b : around) {
-            for (int wc = kSteps / 8; wc <= kSteps; ++wc) {
+    for (uint32_t a : others) {
+        for (uint32_t b : others) {
+            for (int wc = min_ink_weight; wc <= kSteps; ++wc) {
                 for (int wa = 0; wa + wc <= kSteps; ++wa) {
                     const int wb = kSteps - wc - wa;
                     int error = 0;
                     for (int shift : {16, 8, 0}) {
-                        const int mixed = (wc * channel(ink, shift) + wa * channel(a, shift) + wb * channel(b, shift)) / kSteps;
+                        const int mixed =
+                            (wc * channel(ink, shift) + wa * channel(a, shift) + wb * channel(b, shift)) / kSteps;
                         error = std::max(error, std::abs(mixed - channel(rendered, shift)));
                     }
                     if (error <= 24) return true;
@@ -88,12 +74,36 @@ bool blend_of_neighbours(uint32_t rendered, uint32_t ink, const std::vector<uint
     return false;
 }
 
+// Where 1-pixel shapes touch, anti-aliased edges overlap the pixel next to
+// them: a rendered pixel then shows a blend of the colour with up to two
+// colours that the snapshot has around it. True when such a blend, with at
+// least an eighth of the colour, matches the rendered pixel.
+bool blend_of_neighbours(uint32_t rendered, uint32_t ink, const std::vector<uint32_t>& around) {
+    return blend_matches(rendered, ink, 4, around);
+}
+
 // A rendered pixel further than this from the background holds some ink.
 constexpr int kAnyInk = 24;
 // Of the coloured pixels, at least this share has pure ink within one pixel.
 constexpr double kPureShare = 0.97;
 
 }  // namespace
+
+bool holds_ink(uint32_t rendered, uint32_t ink, uint32_t background) {
+    for (int shift : {16, 8, 0}) {
+        const int want = channel(ink, shift) - channel(background, shift);
+        const int moved = channel(rendered, shift) - channel(background, shift);
+        if (want > 0 && 3 * moved < want) return false;
+        if (want < 0 && 3 * moved > want) return false;
+    }
+    return true;
+}
+
+bool is_blend_of(uint32_t rendered, const std::vector<uint32_t>& colours) {
+    for (uint32_t c : colours)
+        if (blend_matches(rendered, c, 0, colours)) return true;
+    return false;
+}
 
 RgbImage read_png_rgb(const std::string& file) {
     RgbImage out;

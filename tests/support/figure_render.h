@@ -36,6 +36,15 @@ RgbImage render_pdf(const std::string& pdf, const std::string& png_prefix, std::
 // hold, else a description of the first few failures.
 std::string compare_with_snapshot(const RgbImage& rendered, const Image& snapshot);
 
+// True when a rendered pixel holds ink of a colour: every channel in which
+// the colour differs from the background has moved at least a third of the
+// way towards it (the rest may carry ink of other colours).
+bool holds_ink(uint32_t rendered, uint32_t ink, uint32_t background);
+
+// True when a rendered pixel is a blend of up to three of the colours
+// (within 24 per channel): nothing of another colour shows there.
+bool is_blend_of(uint32_t rendered, const std::vector<uint32_t>& colours);
+
 // The escaped form of a path for a shell command line.
 std::string shell_quote(const std::string& text);
 
