@@ -380,14 +380,17 @@ void figure_begin_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t f
     begin(s);
 }
 
-// NOTE: called for every point plotted, so only the two fields a pixel uses are set.
-void figure_begin_pixel(uint8_t colour) {
-    rec.current = 0;
-    rec.pending_open = colour != 0;
-    if (!rec.pending_open) return;
-    if (rec.shapes.size() >= kCompactAt) drop_left_out_shapes();
-    rec.pending.kind = ShapeKind::pixel;
-    rec.pending.colour = colour;
+void figure_point_changed(int64_t x, int64_t y, uint8_t colour) {
+    if (colour == 0) {
+        rec.current = 0;
+        rec.pending_open = false;
+    } else {
+        if (rec.shapes.size() >= kCompactAt) drop_left_out_shapes();
+        rec.pending.kind = ShapeKind::pixel;
+        rec.pending.colour = colour;
+        rec.pending_open = true;
+    }
+    figure_pixel_changed(x, y);
 }
 
 void figure_begin_text(int64_t left, int64_t top, const char* text, int64_t clip_x0, int64_t clip_y0,

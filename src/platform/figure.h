@@ -32,24 +32,25 @@ void request_figure(bool on);
 // records from now on when a figure was asked for.
 void figure_start(int width, int height);
 
-// Hooks of the graphics operations, called only while figure_recording. A
+// Hooks of the graphics operations, called only while figure_recording (cold:
+// the drawing keeps them off its fast paths). A
 // begin names the shape whose pixel writes follow; the shape is kept only
 // once it changes a pixel. Colour 0 draws the background: it erases.
 //
 // A line between two screen points whose steps first..last (of the major
 // axis, 0 at the first point) lie in the clip; pattern as setlinestyle keeps it.
-void figure_begin_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t first, int64_t last,
+[[gnu::cold]] void figure_begin_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t first, int64_t last,
                        unsigned pattern, uint8_t colour);
-// One pixel (putpixel).
-void figure_begin_pixel(uint8_t colour);
+// The pixel (x, y) of the screen has just changed to colour by a putpixel, a shape of its own.
+[[gnu::cold]] void figure_point_changed(int64_t x, int64_t y, uint8_t colour);
 // A text in the 8 x 8 font, its top-left corner at (left, top), drawn only
 // inside the clip rectangle (screen pixels, both edges included).
-void figure_begin_text(int64_t left, int64_t top, const char* text, int64_t clip_x0, int64_t clip_y0,
+[[gnu::cold]] void figure_begin_text(int64_t left, int64_t top, const char* text, int64_t clip_x0, int64_t clip_y0,
                        int64_t clip_x1, int64_t clip_y1, uint8_t colour);
 // The pixel (x, y) of the screen has just changed to the colour of the shape begun last.
-void figure_pixel_changed(int64_t x, int64_t y);
+[[gnu::cold]] void figure_pixel_changed(int64_t x, int64_t y);
 // A rectangle of the screen (both edges included, inside it) was filled with the background.
-void figure_area_cleared(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+[[gnu::cold]] void figure_area_cleared(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
 
 // One thing to paint, in screen units: a stroke 1 wide with square caps
 // between two points (pixel centres lie at .5), dashed when dash_count > 0

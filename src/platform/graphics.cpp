@@ -63,15 +63,22 @@ static Rect drawing_area = {0, 0, platform::kScreenWidth - 1, platform::kMaxScre
 static void update_drawing_area() { drawing_area = viewport_clip ? viewport_on_screen() : screen_rect(); }
 static const Rect& draw_rect() { return drawing_area; }
 
+// What a figure being recorded is told of a changed pixel: nothing (no figure),
+// that the shape begun last changed it, or (when one is recorded) that a
+// putpixel of its own did.
+enum class Told { nothing, shape, point };
+
 // Writes one pixel; the caller has checked that it lies in a rectangle on the
 // screen. A pixel that already holds the colour is left as it is, unstamped.
-static inline void write_pixel(platform::Screen& s, int64_t x, int64_t y, uint8_t colour) {
+// NOTE: the figure hook comes last, so it keeps no values alive.
+static inline void write_pixel(platform::Screen& s, int64_t x, int64_t y, uint8_t colour, Told told) {
     uint8_t& pixel = s.pixels[static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)];
     if (pixel == colour) return;
     pixel = colour;
-    if (platform::figure_recording) platform::figure_pixel_changed(x, y);
     platform::stamp_changed_pixel(x, y);
     s.changed = true;
+    if (told == Told::shape) platform::figure_pixel_changed(x, y);
+    if (told == Told::point && platform::figure_recording) platform::figure_point_changed(x, y, colour);
 }
 
 // Fills a rectangle (already inside the screen) with one colour index.
@@ -88,7 +95,9 @@ static void fill(const Rect& r, uint8_t colour) {
 }
 
 // Writes the pixels of a run on the screen as write_pixel does (kept out of
-// the caller, which mostly finds the run unchanged).
+// the caller, which mostly finds the run unchanged); told to a figure being
+// recorded when record is true.
+template <bool record>
 [[gnu::noinline]] static void write_solid_run(bool vertical, int64_t at, int64_t lo, int64_t hi) {
     platform::Screen& s = screen();
     const auto width = static_cast<size_t>(s.width);
@@ -98,9 +107,9 @@ static void fill(const Rect& r, uint8_t colour) {
     for (int64_t i = lo; i <= hi; ++i, pixel += step) {
         if (*pixel == current_colour) continue;
         *pixel = current_colour;
-        if (platform::figure_recording) platform::figure_pixel_changed(vertical ? at : i, vertical ? i : at);
         platform::stamp_changed_pixel(vertical ? at : i, vertical ? i : at);
         s.changed = true;
+        if (record) platform::figure_pixel_changed(vertical ? at : i, vertical ? i : at);
     }
 }
 
@@ -112,8 +121,10 @@ static void fill(const Rect& r, uint8_t colour) {
     if (platform::figure_recording) {
         platform::figure_begin_line(vertical ? at : lo, vertical ? lo : at, vertical ? at : hi, vertical ? hi : at, 0,
                                     hi - lo, 0xFFFFu, current_colour);
+        write_solid_run<true>(vertical, at, lo, hi);
+    } else {
+        write_solid_run<false>(vertical, at, lo, hi);
     }
-    write_solid_run(vertical, at, lo, hi);
     platform::remember_run(key);
 }
 
@@ -145,7 +156,8 @@ static int64_t first_step_reaching(int64_t m, int64_t da, int64_t db) {
 // offset at step i is floor((2*i*db + da) / (2*da)), Bresenham's rounding; the
 // steps outside clip are skipped arithmetically, so a line costs the pixels it
 // can put on the screen, however long it is, with the pattern phase unchanged.
-static void draw_stepped_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const Rect& clip) {
+template <bool record>
+[[gnu::noinline]] static void draw_stepped_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const Rect& clip) {
     if (clip.empty()) return;
     platform::Screen& s = screen();
     int64_t dx = x2 >= x1 ? x2 - x1 : x1 - x2;
@@ -179,7 +191,8 @@ static void draw_stepped_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, co
         last = std::min(last, first_step_reaching(m_hi + 1, da, db) - 1);
     }
     if (first > last) return;
-    if (platform::figure_recording) platform::figure_begin_line(x1, y1, x2, y2, first, last, line_pattern, current_colour);
+    if (record) platform::figure_begin_line(x1, y1, x2, y2, first, last, line_pattern, current_colour);
+    const Told told = record ? Told::shape : Told::nothing;
 
     int64_t m = 0, remainder = 0;
     if (da > 0) {
@@ -191,9 +204,9 @@ static void draw_stepped_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, co
         if ((line_pattern >> (15 - (i & 15))) & 1u) {
             int64_t a = a0 + sa * i, b = b0 + sb * m;
             if (x_major) {
-                write_pixel(s, a, b, current_colour);
+                write_pixel(s, a, b, current_colour, told);
             } else {
-                write_pixel(s, b, a, current_colour);
+                write_pixel(s, b, a, current_colour, told);
             }
         }
         remainder += 2 * db;
@@ -209,7 +222,8 @@ static void draw_stepped_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, co
 // vertical one is drawn as a run.
 static inline void draw_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const Rect& clip) {
     if (line_pattern != 0xFFFFu || (y1 != y2 && x1 != x2)) {
-        draw_stepped_line(x1, y1, x2, y2, clip);
+        if (platform::figure_recording) draw_stepped_line<true>(x1, y1, x2, y2, clip);
+        else draw_stepped_line<false>(x1, y1, x2, y2, clip);
     } else if (y1 == y2) {
         draw_solid_run(false, y1, x1, x2, clip);
     } else {
@@ -349,10 +363,7 @@ void rectangle(int left, int top, int right, int bottom) {
 
 void putpixel(int x, int y, int colour) {
     int64_t sx = to_screen_x(x), sy = to_screen_y(y);
-    if (draw_rect().contains(sx, sy)) {
-        if (platform::figure_recording) platform::figure_begin_pixel(static_cast<uint8_t>(colour & 15));
-        write_pixel(screen(), sx, sy, static_cast<uint8_t>(colour & 15));
-    }
+    if (draw_rect().contains(sx, sy)) write_pixel(screen(), sx, sy, static_cast<uint8_t>(colour & 15), Told::point);
     platform::drawing_tick();
 }
 
@@ -371,7 +382,8 @@ void outtextxy(int x, int y, const char* text) {
     int64_t top = to_screen_y(y);
     if (top > clip.y1 || top + platform::kGlyphSize - 1 < clip.y0) return;
     int64_t left = to_screen_x(x);
-    if (platform::figure_recording)
+    const Told told = platform::figure_recording ? Told::shape : Told::nothing;
+    if (told == Told::shape)
         platform::figure_begin_text(left, top, text, clip.x0, clip.y0, clip.x1, clip.y1, current_colour);
     for (const char* c = text; *c != '\0' && left <= clip.x1; ++c, left += platform::kGlyphSize) {
         const uint8_t* rows = platform::glyph(static_cast<unsigned char>(*c));
@@ -379,7 +391,7 @@ void outtextxy(int x, int y, const char* text) {
         for (int r = 0; r < platform::kGlyphSize; ++r) {
             for (int col = 0; col < platform::kGlyphSize; ++col) {
                 if (((rows[r] >> (7 - col)) & 1u) && clip.contains(left + col, top + r)) {
-                    write_pixel(s, left + col, top + r, current_colour);
+                    write_pixel(s, left + col, top + r, current_colour, told);
                 }
             }
         }
