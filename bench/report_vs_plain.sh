@@ -30,13 +30,16 @@ big=$(realpath "$big")
 awk 'NR > 1 && NR % 10 == 0 { sub(/\) \([^(]*$/, ") (5 5)\r"); } { print }' "$big" >"$work/failing_big.txt"
 head -n $((small + 1)) "$work/failing_big.txt" >"$work/failing_small.txt"
 
-# One headless run in an empty directory (the defaults); prints "seconds peak_kilobytes".
+# One headless run in an empty directory (the defaults); prints "seconds
+# peak_kilobytes", the seconds being CPU time (user and system) in
+# milliseconds, steadier than the wall clock on a busy machine.
 run() {
-  (cd "$work" && ENCONTRO_VIDEO=headless ENCONTRO_SNAPSHOT="$work/shot.png" \
-     /usr/bin/time -f "%e %M" -o "$work/t" "$encontro" "$@" >/dev/null)
+  local TIMEFORMAT='%3U %3S' cpu
+  cpu=$( { time (cd "$work" && ENCONTRO_VIDEO=headless ENCONTRO_SNAPSHOT="$work/shot.png" \
+       /usr/bin/time -f "%M" -o "$work/t" "$encontro" "$@" >/dev/null); } 2>&1 )
   [ -s "$work/shot.png" ] || { echo "no snapshot written" >&2; exit 1; }
   rm -f "$work/shot.png"
-  cat "$work/t"
+  echo "$(echo "$cpu" | awk '{print $1 + $2}') $(cat "$work/t")"
 }
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
@@ -45,7 +48,7 @@ median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (
 for ((i = 1; i <= rounds; i++)); do
   read -r p_s p_kb < <(run "$big")
   read -r j_s j_kb < <(run "$big" --report-json "$work/r.json")
-  echo "round $i: plain $p_s s ($p_kb KB), --report-json $j_s s ($j_kb KB)"
+  echo "round $i: plain $p_s s ($p_kb KB), --report-json $j_s s ($j_kb KB) of CPU"
   echo "$p_s" >>"$work/plain"
   echo "$j_s" >>"$work/json"
 done
@@ -56,8 +59,8 @@ read -r _ small_kb < <(run "$work/failing_small.txt" "${all[@]}")
 read -r _ big_kb < <(run "$work/failing_big.txt" "${all[@]}")
 echo
 echo "points: $points; median of $rounds rounds"
-echo "plain run:          $plain s"
-echo "with --report-json: $json s"
+echo "plain run:          $plain s of CPU"
+echo "with --report-json: $json s of CPU"
 awk -v j="$json" -v p="$plain" 'BEGIN {printf "ratio report / plain: %.3f (target: under 1.10)\n", j / p}'
 echo "peak memory with every report option, every tenth point failing:"
 echo "  $small points $small_kb KB, $points points $big_kb KB ($(($(wc -l <"$work/r.tsv") - 1)) rejects)"

@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libx11-dev xvfb xdotool x11-utils imagemagick clang libclang-rt-dev time
+          dpkg-dev groff-base lintian
           libcairo2-dev librsvg2-bin poppler-utils libxml2-utils)
 missing=()
 for p in "${packages[@]}"; do

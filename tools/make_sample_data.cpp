@@ -1,5 +1,9 @@
-// make_sample_data: writes sample input for encontro from the program's own
-// surface functions.
+// make_sample_data (installed as encontro-sample-data): writes sample input
+// for encontro from the program's own surface functions.
+//
+// Exit status: 0 when done (or after --help, on standard output), 1 when a
+// file cannot be written, 64 (EX_USAGE) for an option that cannot be used,
+// named on standard error above the usage text.
 //
 // The intersection point file lists true points of the curve where F meets G.
 // For each sampled u of F's default domain, the roots in v of
@@ -21,6 +25,7 @@
 //
 // Every point is read back as the program reads it (single precision) and
 // checked with the program's own check; a point that fails is not written.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,37 +58,75 @@ struct Range {
 const Range kDomainF{-kPi, kPi, -kPi, kPi};
 const Range kDomainG{-6, 6, -6, 6};
 
-void usage() {
-    std::fprintf(stderr,
-                 "usage: make_sample_data [--points N] [--depth D] [--data FILE] [--subdiv FILE]\n"
+constexpr int kExitUsage = 64;      // EX_USAGE: an option that cannot be used
+
+// The usage text, on standard output for --help and on standard error after
+// an option that cannot be used.
+void print_usage(FILE* stream, const char* name) {
+    std::fprintf(stream,
+                 "usage: %s [--points N] [--depth D] [--data FILE] [--subdiv FILE]\n"
                  "  --points N     samples of u over F's domain, each giving the roots in v (default 4000)\n"
                  "  --depth D      quadtree levels of the subdivision file, 1 to 12 (default 5)\n"
                  "  --data FILE    intersection point file to write (default dados.txt)\n"
                  "  --subdiv FILE  subdivision file to write (default subdiv.txt)\n"
-                 "  A file name of \"-\" skips that file.\n");
+                 "  -h, --help     print this text and exit\n"
+                 "  A file name of \"-\" skips that file.\n",
+                 name);
 }
 
-bool parse_options(int argc, char** argv, Options& options) {
+// The part of argv[0] after its last '/', for messages.
+const char* program_base_name(const char* argv0) {
+    if (argv0 == nullptr || *argv0 == '\0') return "encontro-sample-data";
+    const char* slash = std::strrchr(argv0, '/');
+    return slash != nullptr ? slash + 1 : argv0;
+}
+
+// Reads a whole decimal number in [low, high]; false for anything else.
+bool parse_count(const char* text, long low, long high, long& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && errno == 0 && value >= low && value <= high;
+}
+
+enum class ParseResult { run, help, error };
+
+// Reads the options. On an error, *error tells what was wrong with which option.
+ParseResult parse_options(int argc, char** argv, Options& options, std::string& error) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return ParseResult::help;
     for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        char* end = nullptr;
-        if (std::strcmp(arg, "--points") == 0 && value) {
-            options.points = std::strtol(value, &end, 10);
-            if (*end != '\0' || options.points < 1 || options.points > 10000000) return false;
-        } else if (std::strcmp(arg, "--depth") == 0 && value) {
-            options.depth = static_cast<int>(std::strtol(value, &end, 10));
-            if (*end != '\0' || options.depth < 1 || options.depth > 12) return false;
-        } else if (std::strcmp(arg, "--data") == 0 && value) {
-            options.data_file = value;
-        } else if (std::strcmp(arg, "--subdiv") == 0 && value) {
-            options.subdiv_file = value;
-        } else {
-            return false;
+        const std::string arg = argv[i];
+        const bool takes_value = arg == "--points" || arg == "--depth" || arg == "--data" || arg == "--subdiv";
+        if (!takes_value) {
+            error = "unknown option '" + arg + "'";
+            return ParseResult::error;
         }
-        ++i;
+        if (i + 1 >= argc) {
+            error = "option '" + arg + "' needs a value";
+            return ParseResult::error;
+        }
+        const char* value = argv[++i];
+        long number = 0;
+        if (arg == "--points") {
+            if (!parse_count(value, 1, 10000000, number)) {
+                error = "option '--points' takes a whole number from 1 to 10000000, not '" + std::string(value) + "'";
+                return ParseResult::error;
+            }
+            options.points = number;
+        } else if (arg == "--depth") {
+            if (!parse_count(value, 1, 12, number)) {
+                error = "option '--depth' takes a whole number from 1 to 12, not '" + std::string(value) + "'";
+                return ParseResult::error;
+            }
+            options.depth = static_cast<int>(number);
+        } else if (arg == "--data") {
+            options.data_file = value;
+        } else {
+            options.subdiv_file = value;
+        }
     }
-    return true;
+    return ParseResult::run;
 }
 
 // How far F(u, v) lies above the saddle G at F's own x and y.
@@ -248,10 +291,19 @@ void subdivide(Subdivision& s, const std::string& code_f, const Range& cell_f, c
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* name = program_base_name(argc >= 1 ? argv[0] : nullptr);
     Options options;
-    if (!parse_options(argc, argv, options)) {
-        usage();
-        return 2;
+    std::string error;
+    switch (parse_options(argc, argv, options, error)) {
+        case ParseResult::help:
+            print_usage(stdout, name);
+            return 0;
+        case ParseResult::error:
+            std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+            print_usage(stderr, name);
+            return kExitUsage;
+        case ParseResult::run:
+            break;
     }
     if (std::strcmp(options.data_file, "-") != 0) {
         FILE* out = std::fopen(options.data_file, "w");

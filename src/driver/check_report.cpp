@@ -105,13 +105,18 @@ void make_decade_tables() {
 
 // The decade of a distance (see distance_decade), given its nearest double.
 inline int decade_of(const long double& distance, double nearest) {
-    // Distances are never negative: anything not at least 0 is NaN.
-    if (!(nearest >= 0)) return kNotANumberDecade;
-    if (nearest >= 1) return distance >= 1 ? kAtLeastOneDecade : kAtLeastOneDecade - 1;
+    // NOTE: the bits of a double that is not negative order as the double
+    // does, and every NaN's lie above those of 1: one comparison sends NaN,
+    // 1 and above (and what rounds to 1) aside, another the tiny distances.
     const uint64_t bits = std::bit_cast<uint64_t>(nearest);
-    const int e = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
-    if (e < kLowestBinade) return 0;  // 0 and the tiny distances
-    const Binade& binade = binades[e - kLowestBinade];
+    constexpr uint64_t kOne = 0x3FF0000000000000u;
+    constexpr uint64_t kLowest = static_cast<uint64_t>(1023 + kLowestBinade) << 52;
+    if (bits >= kOne) {
+        if (std::isnan(distance)) return kNotANumberDecade;
+        return distance >= 1 ? kAtLeastOneDecade : kAtLeastOneDecade - 1;
+    }
+    if (bits < kLowest) return 0;  // 0 and the tiny distances
+    const Binade& binade = binades[(bits >> 52) - (1023 + kLowestBinade)];
     int decade = binade.decades_below + (nearest > binade.bound ? 1 : 0);
     if (nearest == binade.bound) decade += distance >= binade.exact_bound ? 1 : 0;
     return decade;
@@ -318,6 +323,20 @@ bool write_report_file(const char* what, const char* file, const std::function<b
     return written;
 }
 
+// Counts a point that failed by its reason and writes it to the rejects.
+// NOTE: kept out of count_checked_point, which then needs no frame of its own.
+[[gnu::noinline]] void count_failure(const CheckedPoint& point) {
+    const CheckFailure failure = failure_of(point.check);
+    switch (failure) {
+        case CheckFailure::off_f: ++report.off_f; break;
+        case CheckFailure::off_g: ++report.off_g; break;
+        case CheckFailure::off_both: ++report.off_both; break;
+        case CheckFailure::not_a_number: ++report.not_a_number; break;
+        case CheckFailure::none: break;  // a failed check always has a reason
+    }
+    if (rejects_stream != nullptr) write_reject(point, failure);
+}
+
 }  // namespace
 
 int distance_decade(long double distance) {
@@ -356,19 +375,8 @@ void count_checked_point(const CheckedPoint& point) {
     report.incomplete += point.fields < 7 ? 1 : 0;
     tally_distance(report.f, point.check.distance_f, point.check.nearest_f, point.line);
     tally_distance(report.g, point.check.distance_g, point.check.nearest_g, point.line);
-    if (point.check.passed) {
-        ++report.passed;
-        return;
-    }
-    const CheckFailure failure = failure_of(point.check);
-    switch (failure) {
-        case CheckFailure::off_f: ++report.off_f; break;
-        case CheckFailure::off_g: ++report.off_g; break;
-        case CheckFailure::off_both: ++report.off_both; break;
-        case CheckFailure::not_a_number: ++report.not_a_number; break;
-        case CheckFailure::none: break;  // a failed check always has a reason
-    }
-    if (rejects_stream != nullptr) write_reject(point, failure);
+    if (point.check.passed) ++report.passed;
+    else count_failure(point);
 }
 
 void end_check_report(const PointFileSummary& summary) {

@@ -4,6 +4,7 @@
 // and the check reports the command line asks for.
 #include "driver/driver.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -41,15 +42,24 @@ void print_usage(const char* program_path) {
     std::printf("\nExemplo: %s dados.txt\n", usage_name);
 }
 
+// Status 0 when what was printed reached standard output; else the reason on stderr, status 1.
+int standard_output_written() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return kExitDone;
+    std::fprintf(stderr, "encontro: cannot write to standard output: %s\n",
+                 errno != 0 ? std::strerror(errno) : "write error");
+    return kExitFileNotWritten;
+}
+
 // A command line that asks for no run: help, version, a refusal or the old usage text.
 int answer_command_line(const CommandLine& command, const char* program_path) {
     switch (command.action) {
         case CommandAction::help:
             print_option_help(stdout);
-            return kExitDone;
+            return standard_output_written();
         case CommandAction::version:
             std::printf("encontro %s\n", program_version());
-            return kExitDone;
+            return standard_output_written();
         case CommandAction::refuse:
             std::fprintf(stderr, "encontro: %s\n", command.problem.c_str());
             print_option_help(stderr);
@@ -78,8 +88,10 @@ void prepare_options(const RunOptions& options) {
         platform::request_default_video("headless");
     }
     start_check_report(options);
-    if (options.show_rejected) set_point_observer(count_and_draw_rejected);
-    else if (wants_check_report(options)) set_point_observer(count_checked_point);
+    PointObserver observer = nullptr;  // a plain run: the point stage is not observed
+    if (options.show_rejected) observer = count_and_draw_rejected;
+    else if (wants_check_report(options)) observer = count_checked_point;
+    set_point_observer(observer);
 }
 
 // After graphics have closed with status: the reports, and the status the run ends with.

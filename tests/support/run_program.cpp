@@ -78,6 +78,10 @@ RunResult run_encontro(const RunOptions& options) {
         const char* input = options.stdin_file.empty() ? "/dev/null" : options.stdin_file.c_str();
         int in = open(input, O_RDONLY);
         if (in >= 0) dup2(in, 0);
+        if (!options.stdout_file.empty()) {
+            const int out = open(options.stdout_file.c_str(), O_WRONLY);
+            if (out >= 0) dup2(out, 1);
+        }
         exec_encontro(options, env_strings);
     }
     close(out_pipe[1]);

@@ -21,6 +21,7 @@ struct RunOptions {
     std::map<std::string, std::string> env;      // added to a clean environment
     int timeout_seconds = 120;
     std::string stdin_file;                      // standard input ("" = /dev/null)
+    std::string stdout_file;                     // standard output ("" = captured in RunResult::out)
     // Neither ENCONTRO_VIDEO nor DISPLAY reach the program: it chooses its display alone.
     bool no_display_choice = false;
     long long file_size_limit = -1;              // bytes a file written may reach (RLIMIT_FSIZE); -1 none

@@ -106,6 +106,31 @@ TEST_F(CommandLineRun, HelpAndVersionWhereverTheyStandDoNothingElse) {
     }
 }
 
+TEST_F(CommandLineRun, AStandardOutputThatCannotBeWrittenIsAFailure) {
+    dir.write("dados.txt", std::string("(ponto inter)\n") + kPoint);
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--help"}, "encontro: cannot write to standard output: No space left on device\n"},
+        {{"--version"}, "encontro: cannot write to standard output: No space left on device\n"},
+        {{"dados.txt", "--report"},
+         "encontro: cannot write the check summary to standard output: No space left on device\n"},
+        {{"dados.txt", "--report-json", "-"},
+         "encontro: cannot write report to standard output: No space left on device\n"},
+    };
+    for (const Case& c : cases) {
+        RunOptions options;
+        options.args = c.args;
+        options.cwd = dir.path();
+        options.stdout_file = "/dev/full";
+        const RunResult result = testing_support::run_encontro(options);
+        EXPECT_EQ(result.exit_status, kExitFileNotWritten) << c.message;
+        EXPECT_EQ(result.err, c.message);
+    }
+}
+
 TEST_F(CommandLineRun, HelpTextIsTheReadmes) {
     // The README shows the help text as it is; the two must agree.
     const std::string readme = read_file(std::string(ENCONTRO_SOURCE_DIR) + "/README.md");
