@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <random>
 #include <string>
@@ -169,6 +170,12 @@ void draw_randomly(unsigned seed, int operations, bool any_slope) {
                 if (form == 1) { x2 = x; y2 = y + d; }
                 if (form == 2) { y2 = y + (pick(0, 1) ? d : -d); }
                 if (form == 3) { y2 = y + pick(-300, 300); }
+                if (any_slope && pick(0, 9) == 0) {
+                    // Far beyond the screen: the 16-bit range and the ends of int.
+                    const int far[] = {-32768, 32767, INT_MIN, INT_MAX, -100000, 100000};
+                    x2 = far[pick(0, 5)];
+                    y2 = pick(0, 1) ? far[pick(0, 5)] : pick(-40, 520);
+                }
                 gfx::line(x, y, x2, y2);
                 break;
             }
