@@ -7,18 +7,53 @@
 // at the start of every run, figure or not, a few milliseconds each time.
 #include "platform/vector_figure.h"
 
-#include <cairo-pdf.h>
-#include <cairo-svg.h>
-#include <cairo.h>
-#include <dlfcn.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
+// NOTE: every build but the browser's has cairo's headers (CMake requires
+// them); without them a figure cannot be written and says so.
+#if __has_include(<cairo.h>)
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <dlfcn.h>
+#define ENCONTRO_HAVE_CAIRO 1
+#else
+#define ENCONTRO_HAVE_CAIRO 0
+#endif
+
 #include "platform/atomic_file.h"
 
 namespace platform {
+
+namespace {
+
+bool ends_with_nocase(const char* text, const char* suffix) {
+    const size_t n = std::strlen(text), m = std::strlen(suffix);
+    if (n < m) return false;
+    for (size_t i = 0; i < m; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[n - m + i])) != suffix[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+FigureFormat figure_format_of(const char* file) {
+    if (file == nullptr) return FigureFormat::none;
+    if (ends_with_nocase(file, ".svg")) return FigureFormat::svg;
+    if (ends_with_nocase(file, ".pdf")) return FigureFormat::pdf;
+    return FigureFormat::none;
+}
+
+bool figure_or_report(const char* file) {
+    std::string error;
+    if (write_figure(file, recorded_figure(), figure_format_of(file), &error)) return true;
+    std::fprintf(stderr, "encontro: cannot write figure %s: %s\n", file, error.c_str());
+    return false;
+}
+
+#if ENCONTRO_HAVE_CAIRO
 
 namespace {
 
@@ -113,22 +148,7 @@ void paint(const Cairo& c, cairo_t* cr, const Figure& figure) {
     }
 }
 
-bool ends_with_nocase(const char* text, const char* suffix) {
-    const size_t n = std::strlen(text), m = std::strlen(suffix);
-    if (n < m) return false;
-    for (size_t i = 0; i < m; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[n - m + i])) != suffix[i]) return false;
-    return true;
-}
-
 }  // namespace
-
-FigureFormat figure_format_of(const char* file) {
-    if (file == nullptr) return FigureFormat::none;
-    if (ends_with_nocase(file, ".svg")) return FigureFormat::svg;
-    if (ends_with_nocase(file, ".pdf")) return FigureFormat::pdf;
-    return FigureFormat::none;
-}
 
 bool write_figure(const char* file, const Figure& figure, FigureFormat format, std::string* error) {
     if (format == FigureFormat::none) {
@@ -167,11 +187,13 @@ bool write_figure(const char* file, const Figure& figure, FigureFormat format, s
     return false;
 }
 
-bool figure_or_report(const char* file) {
-    std::string error;
-    if (write_figure(file, recorded_figure(), figure_format_of(file), &error)) return true;
-    std::fprintf(stderr, "encontro: cannot write figure %s: %s\n", file, error.c_str());
+#else
+
+bool write_figure(const char*, const Figure&, FigureFormat, std::string* error) {
+    if (error != nullptr) *error = "this build has no vector figures (cairo)";
     return false;
 }
+
+#endif
 
 }  // namespace platform
