@@ -2,7 +2,8 @@
 # Installs the Debian packages that building and testing Encontro needs, when missing.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libsdl2-dev libx11-dev xvfb xdotool x11-utils imagemagick clang libclang-rt-dev time
+          libsdl2-dev libfast-float-dev libx11-dev libxfixes-dev xvfb xdotool openbox x11-utils imagemagick clang
+          libclang-rt-dev time
           dpkg-dev groff-base lintian
           libcairo2-dev librsvg2-bin poppler-utils libxml2-utils)
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Encontro and runs every test: first the
 # normal build, then the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer (undefined behaviour is fatal).
+# UndefinedBehaviorSanitizer (undefined behaviour is fatal), then the web
+# build in headless chromium (scripts/test-web.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -11,6 +12,9 @@ bash scripts/build.sh build
 bash scripts/build.sh build-sanitize -DENCONTRO_SANITIZE=ON -DENCONTRO_BENCH=OFF
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
+# print_suppressions=0: the statistics of matched suppressions would end every
+# run's standard error, which whole-run tests compare.
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 (cd build-sanitize && ctest --output-on-failure -j "$jobs")
-echo "All tests passed (normal and sanitizer builds)."
+bash scripts/test-web.sh
+echo "All tests passed (normal and sanitizer builds, and in the browser)."

@@ -3,10 +3,9 @@
 // data line scanner of the intersection point file built on it.
 #include "datafiles/line_scanner.h"
 
-#include <charconv>
+#include <fast_float/fast_float.h>
+
 #include <cstdint>
-#include <limits>
-#include <system_error>
 
 namespace {
 
@@ -17,36 +16,16 @@ constexpr uint64_t kExactFloatInteger = 1ull << 24;
 // 10^0 to 10^10, each exact in a float.
 constexpr float kPowersOfTen[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
-// True when the real written in [begin, end) (digits with at most one '.')
-// times ten to the power exponent is at least 1 in magnitude. Used only to tell
-// overflow from underflow once the conversion has reported that the value is
-// out of range (then it lies far from 1).
-bool magnitude_at_least_one(const char* begin, const char* end, long exponent) {
-    const char* point = end;
-    const char* first_significant = nullptr;
-    for (const char* q = begin; q < end; ++q) {
-        if (*q == '.') point = q;
-        else if (*q != '0' && first_significant == nullptr) first_significant = q;
-    }
-    if (first_significant == nullptr) return false;  // all zeros: the value is zero
-    // Power of ten of the first significant digit.
-    const long leading = first_significant < point ? (point - first_significant) - 1 : -(first_significant - point);
-    return leading + exponent >= 0;
-}
-
-// The full conversion of the real text[0, end), which has its mantissa at
-// [mantissa, mantissa_end) and the given exponent (0 when none), rounded once
-// to float. Out of range, the correctly rounded value is an infinity or a zero
-// (denormals are in range); the standard scanner stores that value.
-float convert_long_way(const char* text, const char* end, const char* mantissa, const char* mantissa_end,
-                       long exponent, bool negative) {
+// The full conversion of the real text[0, end), rounded once to float.
+// NOTE: fast_float's from_chars is exact (correctly rounded, as the standard
+// scanner is) and header-only, so the native and the web build convert with
+// the same code; the web build's C++ library has no floating-point from_chars.
+// Out of range it stores the correctly rounded value, an infinity or a zero
+// (denormals are in range), which is what the standard scanner stores; its
+// result code is not needed.
+float convert_long_way(const char* text, const char* end) {
     float value = 0.0f;
-    const std::from_chars_result result = std::from_chars(text, end, value);
-    if (result.ec == std::errc::result_out_of_range) {
-        value = magnitude_at_least_one(mantissa, mantissa_end, exponent) ? std::numeric_limits<float>::infinity()
-                                                                          : 0.0f;
-        if (negative) value = -value;
-    }
+    fast_float::from_chars(text, end, value);
     return value;
 }
 
@@ -86,7 +65,6 @@ float convert_long_way(const char* text, const char* end, const char* mantissa, 
         p = q;
         return kFieldMismatch;
     }
-    const char* mantissa_end = q;
     const char* number_end = q;
     long exponent = 0;  // stays 0 when no digit follows the marker
     if (*q == 'e' || *q == 'E') {
@@ -122,8 +100,7 @@ float convert_long_way(const char* text, const char* end, const char* mantissa, 
     }
 
     // from_chars takes a leading '-' but no '+'.
-    out = convert_long_way(negative ? mantissa - 1 : mantissa, number_end, mantissa, mantissa_end, exponent,
-                           negative);
+    out = convert_long_way(negative ? mantissa - 1 : mantissa, number_end);
     return kFieldConverted;
 }
 

@@ -26,6 +26,7 @@
 #include "platform/graphics.h"
 #include "platform/input_file.h"
 #include "scene/scene.h"
+#include "scene/window_identity.h"
 
 namespace {
 
@@ -128,6 +129,7 @@ int run_program(int argc, char** argv) {
     char config_file_name[kFileNameSize];
     make_program_file_name(path.data(), "cfg", config_file_name);
     read_config_file(config_file_name);  // a missing file leaves the defaults
+    name_window(data_file_name);         // the window's title and icon
 
     prepare_options(options);
     if (draw_scene() == 0) {

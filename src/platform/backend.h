@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -35,12 +36,23 @@ struct Event {
     std::string file;            // snapshot: where to write the screen
 };
 
+// What a window shows of the program besides its picture: its title, and an
+// icon of icon_size x icon_size colour indices through icon_palette.
+struct WindowIdentity {
+    std::string title = "encontro";  // UTF-8
+    int icon_size = 0;               // 0: no icon
+    std::vector<uint8_t> icon_pixels;
+    uint32_t icon_palette[16] = {};  // 0xRRGGBB
+};
+
 // Receives the events of one pump.
 using EventSink = void (*)(const Event& event);
 
 class Backend {
 public:
     virtual ~Backend() = default;
+    // The title and icon that open() gives the window; a backend without a window ignores them.
+    virtual void set_identity(const WindowIdentity&) {}
     // Opens the display for a screen of the given size; false when it cannot.
     virtual bool open(int width, int height) = 0;
     // Shows the frame (pixels, palette and pointer).
@@ -60,13 +72,21 @@ public:
 
 // Headless: no window; input from the script file (nullptr for none).
 std::unique_ptr<Backend> make_headless_backend(const char* input_script);
-// SDL2 window; nullptr when the program was built without it.
+// SDL2 window (the page's canvas in the web build); nullptr when the program
+// was built without it.
 std::unique_ptr<Backend> make_window_backend();
 
+// Sets the title and icon of every window opened from now on.
+void set_window_identity(WindowIdentity identity);
+
 // Thrown to end the program at once (window closed while drawing, a bad input
-// script, a snapshot that cannot be written); main() catches it.
+// script, a snapshot that cannot be written, the display gone); main() catches it.
 struct EndProgram {
     int status;
 };
+
+// The status of a run whose display went away under its window (EX_IOERR,
+// shared with a file that cannot be read: both are a failed channel).
+constexpr int kExitDisplayLost = 74;
 
 }  // namespace platform

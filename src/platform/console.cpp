@@ -18,9 +18,13 @@ constexpr int kKeyQueueSize = 64;
 // The key that a closed window stands for.
 constexpr int kQuitKey = 27;
 // How long one poll of kbhit may wait for an event on a live display, and
-// one wait of getch and delay.
-constexpr int kPollWaitMs = 8;
-constexpr int kKeyWaitMs = 20;
+// one wait of getch. A pump returns as soon as an event comes, so these only
+// bound how often an idle program wakes up (about four times a second).
+// NOTE: a window needs no wake-up of its own: the backend shows a deferred
+// frame within its pump's wait, and a closed window or Ctrl+C arrives as an
+// event.
+constexpr int kPollWaitMs = 250;
+constexpr int kKeyWaitMs = 250;
 
 static int key_queue[kKeyQueueSize];
 static int key_head = 0;   // oldest key
@@ -77,6 +81,11 @@ void console_reset() {
 
 bool window_closed() { return closed; }
 
+void pump_display(Backend& display, int wait_ms, EventSink sink) {
+    mouse_events_begin();
+    display.pump(wait_ms, sink);
+}
+
 }  // namespace platform
 
 namespace con {
@@ -90,7 +99,7 @@ int kbhit() {
     platform::Backend* display = backend();
     if (display == nullptr) return 0;
     platform::present_if_changed();
-    display->pump(display->live() ? platform::kPollWaitMs : 0, platform::console_event);
+    platform::pump_display(*display, display->live() ? platform::kPollWaitMs : 0, platform::console_event);
     return platform::key_waiting() ? 1 : 0;
 }
 
@@ -101,7 +110,7 @@ int getch() {
         platform::Backend* display = backend();
         if (display == nullptr) return 0;
         platform::present_if_changed();
-        display->pump(display->live() ? platform::kKeyWaitMs : 0, platform::console_event);
+        platform::pump_display(*display, display->live() ? platform::kKeyWaitMs : 0, platform::console_event);
     }
     return platform::pop_key();
 }
@@ -117,7 +126,7 @@ void delay(unsigned milliseconds) {
         uint32_t elapsed = display->milliseconds() - start;
         if (elapsed >= milliseconds) break;
         auto wait = static_cast<int>(std::min<uint32_t>(milliseconds - elapsed, platform::kKeyWaitMs));
-        display->pump(wait, platform::console_event);
+        platform::pump_display(*display, wait, platform::console_event);
         display = backend();
         if (display == nullptr) return;
     }

@@ -32,6 +32,7 @@ std::unique_ptr<Backend> open_display(int width, int height) {
     } else if (std::strcmp(video, "headless") == 0) {
         display = make_headless_backend(std::getenv("ENCONTRO_INPUT"));
     }
+    if (display) display->set_identity(current_window_identity());
     if (display && !display->open(width, height)) display.reset();
     return display;
 }
@@ -49,7 +50,7 @@ void request_screen_file(const char* file) {
 
 const char* requested_screen_file() { return screen_file; }
 
-#ifndef ENCONTRO_HAVE_SDL
+#if !defined(ENCONTRO_HAVE_SDL) && !defined(ENCONTRO_HAVE_CANVAS)
 // Built without the window backend: there is no window to open.
 std::unique_ptr<Backend> make_window_backend() { return nullptr; }
 #endif

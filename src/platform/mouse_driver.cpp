@@ -44,6 +44,10 @@ struct Driver {
     uint16_t screen_mask[16] = {};
     uint16_t cursor_mask[16] = {};
     unsigned buttons_down = 0;  // bit 0 left, bit 1 right, bit 2 middle
+    // Buttons pressed since the status was last read in an earlier batch of
+    // events: a press and its release in one batch still read as "down" once.
+    unsigned pressed_unread = 0;
+    bool pressed_read = false;  // a status read has reported pressed_unread
     uint16_t presses[kButtonCount] = {};  // presses since service 5 last asked about the button
     int press_x[kButtonCount] = {}, press_y[kButtonCount] = {};  // where it was last pressed
 };
@@ -119,11 +123,28 @@ void mouse_button_changed(MouseButton button, bool down) {
     if (index < 0 || index >= kButtonCount) return;
     unsigned bit = 1u << index;
     if (down && !(driver.buttons_down & bit)) {
+        driver.pressed_unread |= bit;
         if (driver.presses[index] < 0xFFFF) ++driver.presses[index];
         driver.press_x[index] = driver.x;
         driver.press_y[index] = driver.y;
     }
     driver.buttons_down = down ? (driver.buttons_down | bit) : (driver.buttons_down & ~bit);
+}
+
+void mouse_events_begin() {
+    if (!driver.pressed_read) return;
+    driver.pressed_unread = 0;
+    driver.pressed_read = false;
+}
+
+// The button bits a status read reports: those down now and those pressed
+// since the last batch whose press no read has seen yet.
+// NOTE: a quick click (a tap, or a press and release that reach the display
+// between two polls) would otherwise never be seen as "down"; the press stays
+// in the bits until the batch after the first read that reported it.
+static uint16_t status_buttons() {
+    if (driver.pressed_unread != 0) driver.pressed_read = true;
+    return static_cast<uint16_t>(driver.buttons_down | driver.pressed_unread);
 }
 
 PointerImage mouse_pointer_image() {
@@ -168,12 +189,12 @@ static void driver_interrupt(MouseRegs& regs) {
         if (driver.hide_counter > kLowestHideCounter) --driver.hide_counter;
         break;
     case 3:  // Position and buttons
-        regs.bx = static_cast<uint16_t>(driver.buttons_down);
+        regs.bx = status_buttons();
         regs.cx = static_cast<uint16_t>(driver.x);
         regs.dx = static_cast<uint16_t>(driver.y);
         break;
     case 5: {  // Press information of button BX
-        regs.ax = static_cast<uint16_t>(driver.buttons_down);
+        regs.ax = status_buttons();
         // A button number the driver does not have has no presses, at (0, 0).
         if (regs.bx >= kButtonCount) {
             regs.bx = 0;

@@ -24,6 +24,7 @@ static bool pointer_dirty = true;
 static unsigned tick_calls = 0;
 static uint32_t last_tick_ms = 0;
 static bool quit_while_drawing = false;
+static WindowIdentity window_identity;
 
 // Event sink of the pumps made while drawing: everything goes to the console,
 // and a closed window is noted so that the drawing can be ended.
@@ -59,7 +60,7 @@ void display_tick() {
     last_tick_ms = now;
     present_if_changed();
     quit_while_drawing = false;
-    display->pump(0, drawing_event);
+    pump_display(*display, 0, drawing_event);
     // NOTE: closing the window while the program draws or reads ends it at once.
     if (quit_while_drawing) throw EndProgram{0};
 }
@@ -80,5 +81,9 @@ void present_if_changed() {
 }
 
 void pointer_changed() { pointer_dirty = true; }
+
+void set_window_identity(WindowIdentity identity) { window_identity = std::move(identity); }
+
+const WindowIdentity& current_window_identity() { return window_identity; }
 
 }  // namespace platform

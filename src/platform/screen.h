@@ -40,4 +40,7 @@ void present_if_changed();
 // Marks the pointer image as changed, so the next present shows it.
 void pointer_changed();
 
+// The title and icon set by set_window_identity (the default title and no icon before).
+const WindowIdentity& current_window_identity();
+
 }  // namespace platform

@@ -38,8 +38,10 @@ TEST_F(GraphicsTest, HeadlessWithoutScriptAnswersEveryKeyWaitAtOnce) {
 TEST_F(ConsoleTest, KbhitPumpsOnceAndDoesNotReadTheKey) {
     EXPECT_EQ(con::kbhit(), 0);
     ASSERT_EQ(fake->pump_waits.size(), 1u);
-    EXPECT_GT(fake->pump_waits[0], 0) << "a live display may wait a little for an event";
-    EXPECT_LE(fake->pump_waits[0], 10);
+    // A live display waits for an event (the pump returns when one comes), so
+    // an idle polling loop wakes only a few times a second.
+    EXPECT_GE(fake->pump_waits[0], 100);
+    EXPECT_LE(fake->pump_waits[0], 1000);
     fake->batches.push_back({key_event('a')});
     EXPECT_EQ(con::kbhit(), 1);
     EXPECT_EQ(con::kbhit(), 1);

@@ -181,13 +181,15 @@ TEST_F(MouseDriverTest, PressInfoCountsPressesAndKeepsWhereTheLastWas) {
              move_event(30, 40), button_event(MouseButton::left, true), button_event(MouseButton::left, false),
              move_event(300, 200)});
     MouseRegs left = call(5, 0);
-    EXPECT_EQ(left.ax, 0) << "a complete click leaves no button down";
+    EXPECT_EQ(left.ax, 1) << "clicks in one batch still read as down once";
     EXPECT_EQ(left.bx, 2);
     EXPECT_EQ(left.cx, 30);
     EXPECT_EQ(left.dx, 40);
     left = call(5, 0);
     EXPECT_EQ(left.bx, 0) << "the count starts again after each call";
     EXPECT_EQ(left.cx, 30);
+    deliver({});
+    EXPECT_EQ(call(5, 0).ax, 0) << "released, and reported: up from the next batch on";
     // Only the right button held: some button is down, the left press stays where it was.
     deliver({move_event(50, 60), button_event(MouseButton::right, true), move_event(70, 80)});
     left = call(5, 0);
@@ -207,6 +209,54 @@ TEST_F(MouseDriverTest, PressInfoCountsPressesAndKeepsWhereTheLastWas) {
     EXPECT_EQ(other.ax, 6);
     EXPECT_EQ(other.bx, 0);
     EXPECT_EQ(other.cx, 0);
+}
+
+// A press and its release in one batch (a quick click, a tap) read as "down"
+// in every status read until the next batch after the first read that saw it;
+// a press no read has seen yet stays down through empty batches.
+TEST_F(MouseDriverTest, QuickClickReadsAsDownUntilABatchAfterItWasSeen) {
+    const platform::Event click[] = {button_event(MouseButton::left, true), button_event(MouseButton::left, false)};
+    struct Case {
+        const char* name;
+        uint16_t service;  // 3 reads BX, 5 reads AX
+    } cases[] = {{"position and buttons", 3}, {"press information", 5}};
+    // Buttons held since an earlier test stay held through a reset: let them go.
+    deliver({button_event(MouseButton::left, false), button_event(MouseButton::right, false),
+             button_event(MouseButton::middle, false)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bits = [&] {
+            MouseRegs regs = call(c.service, 0);
+            return c.service == 3 ? regs.bx : regs.ax;
+        };
+        deliver({move_event(10, 20), click[0], click[1]});
+        deliver({});
+        deliver({});  // no read yet: the click waits for one
+        EXPECT_EQ(bits(), 1);
+        EXPECT_EQ(bits(), 1) << "every read before the next batch sees it";
+        deliver({});
+        EXPECT_EQ(bits(), 0);
+        // A press and release in separate batches with a read between: as before.
+        deliver({click[0]});
+        EXPECT_EQ(bits(), 1);
+        deliver({click[1]});
+        EXPECT_EQ(bits(), 0);
+        call(5, 0);  // empties the press count
+    }
+    // Two quick clicks in one batch: down once, and both presses counted.
+    deliver({click[0], click[1], move_event(30, 40), click[0], click[1]});
+    MouseRegs regs = call(5, 0);
+    EXPECT_EQ(regs.ax, 1);
+    EXPECT_EQ(regs.bx, 2);
+    EXPECT_EQ(regs.cx, 30);
+    EXPECT_EQ(regs.dx, 40);
+    // Only the button that was clicked reads as down.
+    deliver({click[1], button_event(MouseButton::right, true), button_event(MouseButton::right, false)});
+    EXPECT_EQ(call(3).bx, 2);
+    // A reset forgets a click no read has seen.
+    deliver({click[0], click[1]});
+    call(0);
+    EXPECT_EQ(call(3).bx, 0);
 }
 
 TEST_F(MouseDriverTest, SetCursorInstallsTheMaskAndHotSpot) {

@@ -287,6 +287,9 @@ TEST_F(WindowBackend, KeysBecomeCharacters) {
         {"Shift_R", {}},       {"super", {}},        {"plus", {'+'}},       {"question", {'?'}},
         // Characters beyond ASCII: Latin-1 ones by their code, others as '?'.
         {"eacute", {233}},     {"ccedilla", {231}},  {"EuroSign", {'?'}},
+        // Fullscreen on and off, and the desktop's window switch: no keys.
+        {"alt+Return", {}},    {"alt+Return", {}},   {"F11", {}},           {"F11", {}},
+        {"alt+KP_Enter", {}},  {"alt+KP_Enter", {}}, {"alt+Tab", {}},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.keysym);
@@ -396,6 +399,46 @@ TEST_F(WindowBackend, ButtonsArriveWithTheirPosition) {
         pump_for(150);
         EXPECT_TRUE(received.empty()) << "wheel " << wheel;
     }
+}
+
+// The desktop's cursor is hidden only while the pointer image shows and the
+// desktop's pointer lies on the picture; over the letterbox bars it shows,
+// and the pointer image is not drawn there.
+TEST_F(WindowBackend, HostCursorIsHiddenOnlyWhereThePointerImageShows) {
+    open_window();
+    ASSERT_FALSE(HasFatalFailure());
+    auto cursor_after_pumps = [this] {
+        pump_for(150);
+        return xvfb_->cursor_hidden();
+    };
+    xvfb_->move_pointer_in(window_, 100, 100);
+    EXPECT_EQ(cursor_after_pumps(), false) << "no pointer image yet";
+    platform::PointerImage& p = frame_.pointer;
+    p.visible = true;
+    p.x = 100;
+    p.y = 100;
+    for (int row = 0; row < 16; ++row) {
+        p.screen_mask[row] = 0;
+        p.cursor_mask[row] = 0xFFFF;
+    }
+    backend_->present(frame_);
+    EXPECT_EQ(cursor_after_pumps(), true);
+    p.visible = false;
+    backend_->present(frame_);
+    EXPECT_EQ(cursor_after_pumps(), false) << "the driver hid its pointer";
+    p.visible = true;
+    backend_->present(frame_);
+    EXPECT_EQ(cursor_after_pumps(), true);
+    // Bars of 180 and 110 around the picture: over one, the cursor shows and
+    // the image is not drawn.
+    xvfb_->resize_window(window_, 1000, 700);
+    pump_for(200);
+    xvfb_->move_pointer_in(window_, 20, 20);
+    EXPECT_EQ(cursor_after_pumps(), false);
+    std::string where;
+    EXPECT_EQ(wait_for(letterboxed(1000, 700, 1), &where), 0) << where;
+    xvfb_->move_pointer_in(window_, 180 + 100, 110 + 100);
+    EXPECT_EQ(cursor_after_pumps(), true);
 }
 
 // Closing the window travels back as a quit event.

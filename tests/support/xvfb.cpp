@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -62,6 +63,28 @@ unsigned shift_of(unsigned long mask) {
     return shift;
 }
 
+// A window's name: _NET_WM_NAME (UTF-8) when it has one, else WM_NAME; nothing without either.
+std::optional<std::string> window_name(::Display* dpy, Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, window, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(dpy, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+        data) {
+        std::string name(reinterpret_cast<char*>(data), count);
+        XFree(data);
+        if (type != None) return name;
+    }
+    char* title = nullptr;
+    if (XFetchName(dpy, window, &title) && title) {
+        std::string name = title;
+        XFree(title);
+        return name;
+    }
+    return std::nullopt;
+}
+
 // Searches the window tree below parent for a mapped window named name.
 Window find_named(::Display* dpy, Window parent, const std::string& name) {
     Window root_return, parent_return, *children = nullptr;
@@ -69,14 +92,10 @@ Window find_named(::Display* dpy, Window parent, const std::string& name) {
     if (!XQueryTree(dpy, parent, &root_return, &parent_return, &children, &count)) return 0;
     Window found = 0;
     for (unsigned i = 0; i < count && !found; ++i) {
-        char* title = nullptr;
         XWindowAttributes attributes;
-        if (XFetchName(dpy, children[i], &title) && title) {
-            if (name == title && XGetWindowAttributes(dpy, children[i], &attributes) &&
-                attributes.map_state == IsViewable)
-                found = children[i];
-            XFree(title);
-        }
+        if (window_name(dpy, children[i]) == name && XGetWindowAttributes(dpy, children[i], &attributes) &&
+            attributes.map_state == IsViewable)
+            found = children[i];
         if (!found) found = find_named(dpy, children[i], name);
     }
     if (children) XFree(children);
@@ -124,11 +143,106 @@ Xvfb::Xvfb(int width, int height, int depth) {
 }
 
 Xvfb::~Xvfb() {
+    if (window_manager_ > 0) {
+        kill(window_manager_, SIGKILL);
+        int status;
+        waitpid(window_manager_, &status, 0);
+    }
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         int status;
         waitpid(pid_, &status, 0);
     }
+}
+
+bool Xvfb::window_manager_available() { return on_path("openbox"); }
+
+bool Xvfb::start_window_manager() {
+    if (!ok() || !window_manager_available()) return false;
+    window_manager_ = fork();
+    if (window_manager_ == 0) {
+        int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        setenv("DISPLAY", display_.c_str(), 1);
+        // A configuration of its own, so no user's settings take part.
+        execlp("openbox", "openbox", "--config-file", "/dev/null", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The window manager is at work once it has named itself on the root window.
+    Connection connection(display_);
+    if (!connection.get()) return false;
+    ::Display* dpy = connection.get();
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    auto deadline = now_ns() + 10'000'000'000LL;
+    while (now_ns() < deadline) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                               &after, &data) == Success &&
+            data) {
+            XFree(data);
+            if (count == 1) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+void Xvfb::kill_server() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
+std::optional<bool> Xvfb::cursor_hidden() const {
+    Connection connection(display_);
+    int event_base = 0, error_base = 0;
+    if (!connection.get() || !XFixesQueryExtension(connection.get(), &event_base, &error_base)) return std::nullopt;
+    XFixesCursorImage* cursor = XFixesGetCursorImage(connection.get());
+    if (!cursor) return std::nullopt;
+    bool hidden = true;
+    for (size_t i = 0; i < size_t(cursor->width) * cursor->height; ++i)
+        if ((cursor->pixels[i] >> 24) & 0xFF) hidden = false;
+    XFree(cursor);
+    return hidden;
+}
+
+RgbImage Xvfb::icon(unsigned long window) const {
+    RgbImage image;
+    Connection connection(display_);
+    if (!connection.get()) return image;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(connection.get(), window, XInternAtom(connection.get(), "_NET_WM_ICON", False), 0,
+                           1 << 20, False, XA_CARDINAL, &type, &format, &count, &after, &data) != Success ||
+        !data)
+        return image;
+    // 32-bit properties come back as longs: width, height, then ARGB pixels.
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    if (count >= 2 && values[0] > 0 && values[1] > 0 && count >= 2 + values[0] * values[1]) {
+        image.width = int(values[0]);
+        image.height = int(values[1]);
+        for (unsigned long i = 0; i < values[0] * values[1]; ++i) image.rgb.push_back(uint32_t(values[2 + i]) & 0xFFFFFF);
+    }
+    XFree(data);
+    return image;
+}
+
+void Xvfb::destroy_window(unsigned long window) const {
+    Connection connection(display_);
+    if (!connection.get()) return;
+    XDestroyWindow(connection.get(), window);
+    XSync(connection.get(), False);
 }
 
 std::string Xvfb::run(const std::string& command, int* status) const {

@@ -38,11 +38,18 @@ public:
     Xvfb& operator=(const Xvfb&) = delete;
 
     bool ok() const { return !display_.empty(); }
+    // True when the openbox window manager can be found on PATH.
+    static bool window_manager_available();
+    // Starts openbox on this display and waits until it manages windows; false when it did not.
+    bool start_window_manager();
+    // Ends the X server at once (SIGKILL), as a crash would; the display is gone afterwards.
+    void kill_server();
     const std::string& display() const { return display_; }  // ":N"
 
     // Runs a shell command with DISPLAY set to this display; returns its standard output.
     std::string run(const std::string& command, int* status = nullptr) const;
-    // Waits up to timeout_ms for a visible window whose name is exactly name; its id or 0.
+    // Waits up to timeout_ms for a visible window whose name (_NET_WM_NAME, else
+    // WM_NAME) is exactly name; its id or 0.
     unsigned long find_window(const std::string& name, int timeout_ms) const;
     // True while a window with this id exists and is mapped.
     bool window_visible(unsigned long window) const;
@@ -62,6 +69,13 @@ public:
     void button_up(int button) const;
     // Gives the window the keyboard focus and presses a key (an X keysym name: "a", "Return", "Up").
     void key(unsigned long window, const std::string& keysym) const;
+    // True when the cursor that the X server shows now is invisible (every pixel
+    // transparent), read through XFixes; nothing when it cannot be read.
+    std::optional<bool> cursor_hidden() const;
+    // The window's icon (_NET_WM_ICON, the first image) as 0xRRGGBB; empty when it has none.
+    RgbImage icon(unsigned long window) const;
+    // Destroys the window from outside the program (XDestroyWindow).
+    void destroy_window(unsigned long window) const;
     // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
     void close_window(unsigned long window) const;
     // Moves the window to the screen's top-left corner and changes its size
@@ -70,6 +84,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    pid_t window_manager_ = -1;
     std::string display_;
 };
 

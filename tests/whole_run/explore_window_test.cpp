@@ -19,6 +19,8 @@ namespace {
 
 const char* const kConfig = "uminf=-7.5\numaxf=7.5\nvminf=-3.75\nvmaxf=3.75\n";
 constexpr int kWindowTimeoutMs = 10000;
+// The window of a run on dados.txt.
+const char* const kTitle = "encontro \xE2\x80\x94 dados.txt";
 
 class ExploreWindowRun : public ::testing::Test {
 protected:
@@ -79,7 +81,7 @@ TEST_F(ExploreWindowRun, PointerInFShowsThePanelAndTheRingAndCross) {
     ASSERT_TRUE(texts.ok());
     TempDir dir;
     auto run = start(dir);
-    unsigned long window = xvfb_->find_window("encontro", kWindowTimeoutMs);
+    unsigned long window = xvfb_->find_window(kTitle, kWindowTimeoutMs);
     ASSERT_NE(window, 0u) << run->err();
     const WindowGeometry g = xvfb_->geometry(window);
     ASSERT_EQ(g.width, 640);
@@ -104,7 +106,7 @@ TEST_F(ExploreWindowRun, AClickShowsTheMarker) {
     ASSERT_TRUE(texts.ok() && marked.ok());
     TempDir dir;
     auto run = start(dir);
-    unsigned long window = xvfb_->find_window("encontro", kWindowTimeoutMs);
+    unsigned long window = xvfb_->find_window(kTitle, kWindowTimeoutMs);
     ASSERT_NE(window, 0u) << run->err();
     const WindowGeometry g = xvfb_->geometry(window);
     xvfb_->move_pointer(g.x + 65, g.y + 130);
@@ -120,6 +122,35 @@ TEST_F(ExploreWindowRun, AClickShowsTheMarker) {
     EXPECT_EQ(count_differences(wait_for_picture(window, want), want, &where), 0) << where;
     xvfb_->key(window, "a");
     EXPECT_TRUE(run->wait_exit(5000).has_value());
+}
+
+// A quick click (press and release sent at once, as a touchpad tap is) marks
+// the point too, with and without a window manager.
+TEST_F(ExploreWindowRun, AQuickClickShowsTheMarker) {
+    const RgbImage texts = headless_picture("move 65 130\n");
+    const RgbImage marked = headless_picture("move 65 130\ndown left\nup left\n");
+    ASSERT_TRUE(texts.ok() && marked.ok());
+    for (bool manager : {false, true}) {
+        SCOPED_TRACE(manager ? "openbox" : "no window manager");
+        if (manager) {
+            if (!Xvfb::window_manager_available()) GTEST_SKIP() << "openbox not installed";
+            ASSERT_TRUE(xvfb_->start_window_manager());
+        }
+        TempDir dir;
+        auto run = start(dir);
+        unsigned long window = xvfb_->find_window(kTitle, kWindowTimeoutMs);
+        ASSERT_NE(window, 0u) << run->err();
+        const WindowGeometry g = xvfb_->geometry(window);
+        xvfb_->move_pointer(g.x + 65, g.y + 130);
+        const RgbImage want_texts = with_pointer(texts, crosshair_cursor, 8, 8, 65, 130);
+        std::string where;
+        ASSERT_EQ(count_differences(wait_for_picture(window, want_texts), want_texts, &where), 0) << where;
+        xvfb_->click(1);
+        const RgbImage want = with_pointer(marked, crosshair_cursor, 8, 8, 65, 130);
+        EXPECT_EQ(count_differences(wait_for_picture(window, want), want, &where), 0) << where;
+        xvfb_->key(window, "a");
+        EXPECT_TRUE(run->wait_exit(5000).has_value());
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "scene/window_identity.h"
 #include "support/run_program.h"
 #include "support/started_run.h"
 #if ENCONTRO_TEST_WINDOW
@@ -242,7 +243,8 @@ TEST_P(WindowSignals, EndAReadingRunLikeClosingTheWindow) {
     }
     // Reading is under way once the window shows and, for an endless input,
     // once it has read well beyond its settings.
-    const unsigned long window = xvfb.find_window("encontro", kStartTimeoutMs);
+    // The window's title names the data file by its base name.
+    const unsigned long window = xvfb.find_window(window_title(c.data), kStartTimeoutMs);
     ASSERT_NE(window, 0u) << run.err();
     if (!fifo) {
         const std::string io = "/proc/" + std::to_string(run.pid()) + "/io";
