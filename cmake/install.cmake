@@ -102,8 +102,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Dependencies from the libraries the binaries link (dpkg-shlibdeps).
+# Dependencies from the libraries the binaries link (dpkg-shlibdeps), and
+# cairo, which the program loads when it writes a vector figure.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcairo2")
 include(CPack)
 
 # Tests of the install, the manual pages, the package and the sample-data
@@ -128,7 +130,7 @@ if(ENCONTRO_TESTS)
                        ENVIRONMENT "ENCONTRO_INSTALLED_MODULE=${installed_module}")
   # A sanitizer build links the sanitizers' runtimes: not a package to ship.
   if(NOT ENCONTRO_SANITIZE)
-    set(required_packages libc6 libpng16-16)
+    set(required_packages libc6 libpng16-16 libcairo2)
     if(ENCONTRO_WINDOW)
       list(APPEND required_packages libsdl2-2.0-0)
     endif()

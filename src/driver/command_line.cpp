@@ -53,16 +53,11 @@ bool ends_with_nocase(const char* name, const char* suffix) {
 }
 
 bool set_output(RunOptions& options, const char* written_name, const char* value, std::string& problem) {
-    if (ends_with_nocase(value, ".png")) {
+    if (ends_with_nocase(value, ".png") || ends_with_nocase(value, ".svg") || ends_with_nocase(value, ".pdf")) {
         options.output = value;
         return true;
     }
-    const std::string option = std::string("option '") + written_name + "': ";
-    if (ends_with_nocase(value, ".svg") || ends_with_nocase(value, ".pdf")) {
-        problem = option + "vector output (.svg, .pdf) is not available yet; name a .png file";
-    } else {
-        problem = option + "'" + value + "' does not end in .png, the one format available";
-    }
+    problem = std::string("option '") + written_name + "': '" + value + "' does not end in .png, .svg or .pdf";
     return false;
 }
 
@@ -121,7 +116,7 @@ bool set_follow(RunOptions& options, const char*, const char*, std::string&) {
 
 // Every option, in the order the help lists them.
 const OptionSpec kOptions[] = {
-    {"--output", "-o", "FILE", "write the screen to FILE (.png) when graphics end", CommandAction::run, set_output},
+    {"--output", "-o", "FILE", "write the final screen to FILE (.png, .svg, .pdf)", CommandAction::run, set_output},
     {"--report", nullptr, nullptr, "print the check summary after the run", CommandAction::run, set_report},
     {"--report-json", nullptr, "FILE", "write the check report to FILE as JSON", CommandAction::run,
      set_report_json},

@@ -7,7 +7,7 @@
 // What the command line asks of the run, beside the settings record.
 struct RunOptions {
     const char* data_file = nullptr;    // the first argument that is not an option; "-": standard input
-    const char* output = nullptr;       // -o, --output: a .png written when graphics end
+    const char* output = nullptr;       // -o, --output: a .png, .svg or .pdf written when graphics end
     bool report = false;                // --report: the check summary on standard output
     const char* report_json = nullptr;  // --report-json: "-" is standard output
     const char* rejects = nullptr;      // --rejects: "-" is standard output

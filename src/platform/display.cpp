@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/screen.h"
+#include "platform/vector_figure.h"
 
 namespace platform {
 
@@ -45,7 +46,12 @@ bool display_is_open() { return backend() != nullptr; }
 
 void request_default_video(const char* video) { default_video = video; }
 
-void request_screen_file(const char* file) { screen_file = file; }
+// A vector figure is recorded while graphics run, so it is asked for here,
+// before they start.
+void request_screen_file(const char* file) {
+    screen_file = file;
+    request_figure(figure_format_of(file) != FigureFormat::none);
+}
 
 const char* requested_screen_file() { return screen_file; }
 

@@ -21,8 +21,10 @@ bool display_is_open();
 // The backend to open when ENCONTRO_VIDEO is not in the environment
 // ("headless", ...); nullptr (the start) keeps the window.
 void request_default_video(const char* video);
-// A file that closegraph writes the screen to as a snapshot, beside
-// ENCONTRO_SNAPSHOT; nullptr (the start) for none. The text must outlive graphics.
+// A file that closegraph writes the screen to, beside ENCONTRO_SNAPSHOT: a
+// snapshot, or a vector figure when the name ends in .svg or .pdf (recorded
+// from the next initgraph on); nullptr (the start) for none. The text must
+// outlive graphics.
 void request_screen_file(const char* file);
 // The requested screen file, or nullptr.
 const char* requested_screen_file();

@@ -12,6 +12,8 @@
 
 #include "platform/console_internal.h"
 #include "platform/display.h"
+#include "platform/figure.h"
+#include "platform/vector_figure.h"
 #include "platform/font.h"
 #include "platform/mouse_driver_internal.h"
 #include "platform/redraw_memory.h"
@@ -61,14 +63,22 @@ static Rect drawing_area = {0, 0, platform::kScreenWidth - 1, platform::kMaxScre
 static void update_drawing_area() { drawing_area = viewport_clip ? viewport_on_screen() : screen_rect(); }
 static const Rect& draw_rect() { return drawing_area; }
 
+// What a figure being recorded is told of a changed pixel: nothing (no figure),
+// that the shape begun last changed it, or (when one is recorded) that a
+// putpixel of its own did.
+enum class Told { nothing, shape, point };
+
 // Writes one pixel; the caller has checked that it lies in a rectangle on the
 // screen. A pixel that already holds the colour is left as it is, unstamped.
-static inline void write_pixel(platform::Screen& s, int64_t x, int64_t y, uint8_t colour) {
+// NOTE: the figure hook comes last, so it keeps no values alive.
+static inline void write_pixel(platform::Screen& s, int64_t x, int64_t y, uint8_t colour, Told told) {
     uint8_t& pixel = s.pixels[static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)];
     if (pixel == colour) return;
     pixel = colour;
     platform::stamp_changed_pixel(x, y);
     s.changed = true;
+    if (told == Told::shape) platform::figure_pixel_changed(x, y);
+    if (told == Told::point && platform::figure_recording) platform::figure_point_changed(x, y, colour);
 }
 
 // Fills a rectangle (already inside the screen) with one colour index.
@@ -80,11 +90,14 @@ static void fill(const Rect& r, uint8_t colour) {
         std::memset(s.pixels + row + static_cast<size_t>(r.x0), colour, static_cast<size_t>(r.x1 - r.x0 + 1));
     }
     platform::stamp_filled_area(r.x0, r.y0, r.x1, r.y1);
+    if (platform::figure_recording) platform::figure_area_cleared(r.x0, r.y0, r.x1, r.y1);
     s.changed = true;
 }
 
 // Writes the pixels of a run on the screen as write_pixel does (kept out of
-// the caller, which mostly finds the run unchanged).
+// the caller, which mostly finds the run unchanged); told to a figure being
+// recorded when record is true.
+template <bool record>
 [[gnu::noinline]] static void write_solid_run(bool vertical, int64_t at, int64_t lo, int64_t hi) {
     platform::Screen& s = screen();
     const auto width = static_cast<size_t>(s.width);
@@ -96,6 +109,7 @@ static void fill(const Rect& r, uint8_t colour) {
         *pixel = current_colour;
         platform::stamp_changed_pixel(vertical ? at : i, vertical ? i : at);
         s.changed = true;
+        if (record) platform::figure_pixel_changed(vertical ? at : i, vertical ? i : at);
     }
 }
 
@@ -104,7 +118,13 @@ static void fill(const Rect& r, uint8_t colour) {
 [[gnu::noinline]] static void draw_run_unless_unchanged(bool vertical, int64_t at, int64_t lo, int64_t hi,
                                                         uint64_t key) {
     if (platform::run_still_drawn(vertical, at, lo, hi, key)) return;
-    write_solid_run(vertical, at, lo, hi);
+    if (platform::figure_recording) {
+        platform::figure_begin_line(vertical ? at : lo, vertical ? lo : at, vertical ? at : hi, vertical ? hi : at, 0,
+                                    hi - lo, 0xFFFFu, current_colour);
+        write_solid_run<true>(vertical, at, lo, hi);
+    } else {
+        write_solid_run<false>(vertical, at, lo, hi);
+    }
     platform::remember_run(key);
 }
 
@@ -136,7 +156,8 @@ static int64_t first_step_reaching(int64_t m, int64_t da, int64_t db) {
 // offset at step i is floor((2*i*db + da) / (2*da)), Bresenham's rounding; the
 // steps outside clip are skipped arithmetically, so a line costs the pixels it
 // can put on the screen, however long it is, with the pattern phase unchanged.
-static void draw_stepped_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const Rect& clip) {
+template <bool record>
+[[gnu::noinline]] static void draw_stepped_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const Rect& clip) {
     if (clip.empty()) return;
     platform::Screen& s = screen();
     int64_t dx = x2 >= x1 ? x2 - x1 : x1 - x2;
@@ -170,6 +191,8 @@ static void draw_stepped_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, co
         last = std::min(last, first_step_reaching(m_hi + 1, da, db) - 1);
     }
     if (first > last) return;
+    if (record) platform::figure_begin_line(x1, y1, x2, y2, first, last, line_pattern, current_colour);
+    const Told told = record ? Told::shape : Told::nothing;
 
     int64_t m = 0, remainder = 0;
     if (da > 0) {
@@ -181,9 +204,9 @@ static void draw_stepped_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, co
         if ((line_pattern >> (15 - (i & 15))) & 1u) {
             int64_t a = a0 + sa * i, b = b0 + sb * m;
             if (x_major) {
-                write_pixel(s, a, b, current_colour);
+                write_pixel(s, a, b, current_colour, told);
             } else {
-                write_pixel(s, b, a, current_colour);
+                write_pixel(s, b, a, current_colour, told);
             }
         }
         remainder += 2 * db;
@@ -199,7 +222,8 @@ static void draw_stepped_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, co
 // vertical one is drawn as a run.
 static inline void draw_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const Rect& clip) {
     if (line_pattern != 0xFFFFu || (y1 != y2 && x1 != x2)) {
-        draw_stepped_line(x1, y1, x2, y2, clip);
+        if (platform::figure_recording) draw_stepped_line<true>(x1, y1, x2, y2, clip);
+        else draw_stepped_line<false>(x1, y1, x2, y2, clip);
     } else if (y1 == y2) {
         draw_solid_run(false, y1, x1, x2, clip);
     } else {
@@ -244,6 +268,7 @@ void initgraph(int* driver, int* mode, const char* /*path*/) {
             s.height = height;
             std::memset(s.pixels, 0, sizeof s.pixels);
             platform::forget_drawn_lines();
+            platform::figure_start(s.width, s.height);
             platform::advance_change_clock();
             s.background = 0;
             s.changed = true;
@@ -279,14 +304,15 @@ void closegraph() {
     if (display == nullptr) return;
     display->close();
     platform::set_backend(nullptr);
-    // The framebuffer outlives the display, so the snapshots are taken after
-    // the window has gone. Both files are tried; a failure ends the program
-    // with status 1.
+    // The framebuffer outlives the display, so the screen files are written
+    // after the window has gone: the snapshot, and the requested file as a PNG
+    // or a vector figure. Both are tried; a failure ends the program with status 1.
     bool written = true;
     const char* file = std::getenv("ENCONTRO_SNAPSHOT");
     if (file != nullptr && *file != '\0') written = platform::snapshot_or_report(file);
     if (const char* requested = platform::requested_screen_file()) {
-        written = platform::snapshot_or_report(requested) && written;
+        const bool vector = platform::figure_format_of(requested) != platform::FigureFormat::none;
+        written = (vector ? platform::figure_or_report(requested) : platform::snapshot_or_report(requested)) && written;
     }
     if (!written) throw platform::EndProgram{1};
 }
@@ -337,7 +363,7 @@ void rectangle(int left, int top, int right, int bottom) {
 
 void putpixel(int x, int y, int colour) {
     int64_t sx = to_screen_x(x), sy = to_screen_y(y);
-    if (draw_rect().contains(sx, sy)) write_pixel(screen(), sx, sy, static_cast<uint8_t>(colour & 15));
+    if (draw_rect().contains(sx, sy)) write_pixel(screen(), sx, sy, static_cast<uint8_t>(colour & 15), Told::point);
     platform::drawing_tick();
 }
 
@@ -356,13 +382,16 @@ void outtextxy(int x, int y, const char* text) {
     int64_t top = to_screen_y(y);
     if (top > clip.y1 || top + platform::kGlyphSize - 1 < clip.y0) return;
     int64_t left = to_screen_x(x);
+    const Told told = platform::figure_recording ? Told::shape : Told::nothing;
+    if (told == Told::shape)
+        platform::figure_begin_text(left, top, text, clip.x0, clip.y0, clip.x1, clip.y1, current_colour);
     for (const char* c = text; *c != '\0' && left <= clip.x1; ++c, left += platform::kGlyphSize) {
         const uint8_t* rows = platform::glyph(static_cast<unsigned char>(*c));
         if (rows == nullptr || left + platform::kGlyphSize - 1 < clip.x0) continue;
         for (int r = 0; r < platform::kGlyphSize; ++r) {
             for (int col = 0; col < platform::kGlyphSize; ++col) {
                 if (((rows[r] >> (7 - col)) & 1u) && clip.contains(left + col, top + r)) {
-                    write_pixel(s, left + col, top + r, current_colour);
+                    write_pixel(s, left + col, top + r, current_colour, told);
                 }
             }
         }

@@ -64,12 +64,12 @@ TEST_F(CommandLineTable, EachRefusalNamesItsOption) {
         {{"dados.txt", "--threads", "99999999999999999999"},
          "option '--threads' needs a whole number from 1 to 1024, not '99999999999999999999'"},
         {{"dados.txt", "--threads="}, "option '--threads' needs a whole number from 1 to 1024, not ''"},
-        {{"dados.txt", "-o", "x.gif"}, "option '-o': 'x.gif' does not end in .png, the one format available"},
-        {{"dados.txt", "--output=x"}, "option '--output': 'x' does not end in .png, the one format available"},
+        {{"dados.txt", "-o", "x.gif"}, "option '-o': 'x.gif' does not end in .png, .svg or .pdf"},
+        {{"dados.txt", "--output=x"}, "option '--output': 'x' does not end in .png, .svg or .pdf"},
         {{"dados.txt", "-o", "x.png.txt"},
-         "option '-o': 'x.png.txt' does not end in .png, the one format available"},
-        {{"dados.txt", "-o", "fig.svg"}, "option '-o': vector output (.svg, .pdf) is not available yet; name a .png file"},
-        {{"dados.txt", "-o", "FIG.PDF"}, "option '-o': vector output (.svg, .pdf) is not available yet; name a .png file"},
+         "option '-o': 'x.png.txt' does not end in .png, .svg or .pdf"},
+        {{"dados.txt", "-o", "fig.svgz"}, "option '-o': 'fig.svgz' does not end in .png, .svg or .pdf"},
+        {{"dados.txt", "-o", "fig.pdf.eps"}, "option '-o': 'fig.pdf.eps' does not end in .png, .svg or .pdf"},
         {{"dados.txt", "--report-json="}, "option '--report-json' needs a file name"},
         {{"dados.txt", "--rejects", ""}, "option '--rejects' needs a file name"},
         {{"dados.txt", "--report=yes"}, "option '--report' takes no value"},
@@ -175,7 +175,7 @@ TEST_F(CommandLineTable, AnOptionGivenTwiceKeepsItsLaterValue) {
 }
 
 TEST_F(CommandLineTable, AcceptedValues) {
-    const char* outputs[] = {"a.png", "A.PNG", "dir/x.Png", "-o.png"};
+    const char* outputs[] = {"a.png", "A.PNG", "dir/x.Png", "-o.png", "fig.svg", "FIG.SVG", "f.Pdf", "x.pdf"};
     for (const char* out : outputs) {
         const CommandLine command = read({"dados.txt", "-o", out});
         EXPECT_EQ(command.action, CommandAction::run) << out;

@@ -61,11 +61,8 @@ TEST_F(CommandLineRun, RefusalsGiveOneLineThenTheUsageAndOpenNothing) {
         {{"--bogus", "dados.txt"}, "encontro: unknown option '--bogus'\n"},
         {{"dados.txt", "--report-json"}, "encontro: option '--report-json' needs a value (FILE)\n"},
         {{"dados.txt", "--threads", "0"}, "encontro: option '--threads' needs a whole number from 1 to 1024, not '0'\n"},
-        {{"-o", "x.gif", "dados.txt"}, "encontro: option '-o': 'x.gif' does not end in .png, the one format available\n"},
-        {{"-o", "x.svg", "dados.txt"},
-         "encontro: option '-o': vector output (.svg, .pdf) is not available yet; name a .png file\n"},
-        {{"--output", "x.PDF", "dados.txt"},
-         "encontro: option '--output': vector output (.svg, .pdf) is not available yet; name a .png file\n"},
+        {{"-o", "x.gif", "dados.txt"}, "encontro: option '-o': 'x.gif' does not end in .png, .svg or .pdf\n"},
+        {{"--output", "x.PDFX", "dados.txt"}, "encontro: option '--output': 'x.PDFX' does not end in .png, .svg or .pdf\n"},
         {{"dados.txt", "--rejects", "dados.txt"}, "encontro: option '--rejects': 'dados.txt' is the data file\n"},
         // Refused before the data file is looked for.
         {{"absent.txt", "--strict=yes"}, "encontro: option '--strict' takes no value\n"},
