@@ -14,17 +14,14 @@
 #include <string>
 #include <thread>
 
-#include "config/settings.h"
 #include "datafiles/point_pipeline.h"
 #include "datafiles/point_source.h"
 #include "datafiles/read_progress.h"
-#include "geometry/domain_map.h"
 #include "platform/graphics.h"
 #include "platform/input_file.h"
 #include "platform/quit.h"
 #include "platform/waiting.h"
-#include "scene/domain_window.h"
-#include "scene/plot.h"
+#include "scene/point_pixels.h"
 
 namespace {
 
@@ -54,7 +51,7 @@ struct Stage {
         : file(data, std::fclose),
           source(::fileno(data), file_name, options.follow),
           name(file_name),
-          pipeline(source, threads_for(options, source), options.chunk_bytes, point_observer != nullptr),
+          pipeline(source, plan, threads_for(options, source), options.chunk_bytes, point_observer != nullptr),
           progress(source.initial_size()),
           view(gfx::getviewsettings()) {}
     Stage(const Stage&) = delete;
@@ -64,14 +61,12 @@ struct Stage {
     std::unique_ptr<FILE, int (*)(FILE*)> file;
     PointSource source;
     std::string name;
+    // Neither the view, box nor range changes while the points are drawn:
+    // taken here, on the drawing thread, before the workers start.
+    PointPixelPlan plan = point_pixel_plan();
     PointPipeline pipeline;
     ReadProgress progress;
     gfx::ViewportSettings view;  // the viewport the points are drawn in
-    // Neither box nor range changes while the points are drawn.
-    DomainBox box_f = domain_box_f();
-    DomainBox box_g = domain_box_g();
-    DomainRange range_f = domain_range_f();
-    DomainRange range_g = domain_range_g();
 
     IntersectionPoint carried = kUnsetPoint;  // the values after the last piece applied
     int64_t line_ends = 0;                    // line ends applied (since the file's start)
@@ -103,17 +98,6 @@ void observe(const Stage& stage, PointChunk& chunk, PiecePoint& piece, const Poi
     text[piece.length] = saved;
 }
 
-void draw_point(const Stage& stage, const PiecePoint& piece) {
-    const SurfacePoint& f = piece.f;
-    if (settings.graf_x) plot_block(f.x, f.y, f.z, settings.cor_inter);
-    else plot_point(f.x, f.y, f.z, settings.cor_inter);
-    const double uF = piece.point.uF, vF = piece.point.vF, uG = piece.point.uG, vG = piece.point.vG;
-    plot_in_domain_window(uF, vF, stage.box_f, settings.cor_domf, settings.cor_moldf, stage.range_f,
-                          settings.mens_dom_f);
-    plot_in_domain_window(uG, vG, stage.box_g, settings.cor_domg, settings.cor_moldg, stage.range_g,
-                          settings.mens_dom_g);
-}
-
 // Applies one chunk, in the order of its pieces.
 void apply_chunk(Stage& stage, PointChunk& chunk) {
     if (chunk.starts_file) {
@@ -127,9 +111,9 @@ void apply_chunk(Stage& stage, PointChunk& chunk) {
     // the chunk: no piece before them in the chunk supplied them.
     const bool observed = point_observer != nullptr;
     auto apply_piece = [&stage, &chunk, observed](PiecePoint& piece, PointCheck& check) {
-        if (piece.known < 7) complete_piece_point(piece, stage.carried, observed ? &check : nullptr);
+        if (piece.known < 7) complete_piece_point(piece, stage.carried, observed ? &check : nullptr, stage.plan);
         if (observed) observe(stage, chunk, piece, check);
-        if (piece.passed) draw_point(stage, piece);
+        if (piece.passed) draw_point_pixels(stage.plan, piece.pixels);
     };
     PointCheck unobserved{};
     for (size_t i = 0; i < chunk.pieces.size(); ++i)

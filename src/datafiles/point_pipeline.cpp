@@ -39,17 +39,20 @@ void scan_and_check_chunk(PointChunk& chunk) {
     });
 }
 
-void complete_piece_point(PiecePoint& piece, const IntersectionPoint& carried, PointCheck* check) {
+void complete_piece_point(PiecePoint& piece, const IntersectionPoint& carried, PointCheck* check,
+                          const PointPixelPlan& plan) {
     float* const into[7] = {&piece.point.x,  &piece.point.y,  &piece.point.z, &piece.point.uF,
                             &piece.point.vF, &piece.point.uG, &piece.point.vG};
     const float from[7] = {carried.x, carried.y, carried.z, carried.uF, carried.vF, carried.uG, carried.vG};
     for (int i = piece.known; i < 7; ++i) *into[i] = from[i];
     piece.known = 7;
-    check_piece_point(piece, check);
+    check_piece_point(piece, check, plan);
 }
 
-PointPipeline::PointPipeline(PointSource& source, int threads, size_t chunk_bytes, bool observed)
+PointPipeline::PointPipeline(PointSource& source, const PointPixelPlan& plan, int threads, size_t chunk_bytes,
+                             bool observed)
     : source_(source),
+      plan_(plan),
       threads_(std::max(threads, 1)),
       observed_(observed),
       limit_(std::max<size_t>(chunk_bytes, 1)),
@@ -126,6 +129,7 @@ bool PointPipeline::fill(PointChunk& chunk, bool may_wait, void (*idle)()) {
             chunk.starts_file = next_starts_file_;
             next_starts_file_ = false;
             chunk.sequence = next_sequence_++;
+            chunk.plan = &plan_;
             return true;
         }
         if (at_end_) {

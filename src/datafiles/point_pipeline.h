@@ -35,6 +35,7 @@
 #include "datafiles/point_check.h"
 #include "datafiles/point_source.h"
 #include "geometry/surfaces.h"
+#include "scene/point_pixels.h"
 
 // One piece of a line, as the scan and check left it.
 struct PiecePoint {
@@ -49,13 +50,14 @@ struct PiecePoint {
     int8_t known;
     bool passed;
     IntersectionPoint point;  // the values after this piece
-    SurfacePoint f;           // F(uF, vF)
+    PointPixels pixels;       // where it is drawn, when it passed
 };
 
 struct PointChunk {
     std::vector<char> bytes;  // one byte more than the bytes it can hold
     size_t size = 0;
     uint64_t sequence = 0;
+    const PointPixelPlan* plan = nullptr;  // what the pixels of its points depend on
     // Its first byte is the file's first (at the start, or after the file shrank):
     // the first piece may be the header; lines and carried values start again.
     bool starts_file = false;
@@ -69,18 +71,20 @@ struct PointChunk {
     std::vector<PointCheck> checks;
 };
 
-// F and the check, for a piece whose seven values are all set. With check
-// (observed), the check's outcome with its distances; otherwise only its verdict.
-inline void check_piece_point(PiecePoint& piece, PointCheck* check) {
+// F and the check, for a piece whose seven values are all set, and the
+// pixels of a point that passed. With check (observed), the check's outcome
+// with its distances; otherwise only its verdict.
+inline void check_piece_point(PiecePoint& piece, PointCheck* check, const PointPixelPlan& plan) {
     const IntersectionPoint& p = piece.point;
     const double uF = p.uF, vF = p.vF, uG = p.uG, vG = p.vG;
-    piece.f = surface_f_point(uF, vF);
+    const SurfacePoint f = surface_f_point(uF, vF);
     if (check != nullptr) {
-        *check = check_point(p.x, p.y, p.z, piece.f, uG, vG);
+        *check = check_point(p.x, p.y, p.z, f, uG, vG);
         piece.passed = check->passed;
     } else {
-        piece.passed = check_against_surfaces(p.x, p.y, p.z, piece.f, uG, vG) != 0;
+        piece.passed = check_against_surfaces(p.x, p.y, p.z, f, uG, vG) != 0;
     }
+    if (piece.passed) piece.pixels = point_pixels(plan, f, uF, vF, uG, vG);
 }
 
 // The length of the piece that starts at data[0], of size bytes (at least 1).
@@ -131,7 +135,7 @@ bool scan_pieces(PointChunk& chunk, size_t max_pieces, Sink&& sink, Intersection
             result.fields = static_cast<int8_t>(fields);
             result.known = static_cast<int8_t>(known);
             result.passed = false;
-            if (known == 7) check_piece_point(result, keep);
+            if (known == 7) check_piece_point(result, keep, *chunk.plan);
             sink(result, check);
             if (result.known == 7) known = 7;
             any = true;
@@ -153,8 +157,9 @@ bool scan_pieces(PointChunk& chunk, size_t max_pieces, Sink&& sink, Intersection
 // that the pieces kept stay few); any thread.
 void scan_and_check_chunk(PointChunk& chunk);
 // Fills in the fields the chunk did not supply from carried, then checks
-// (with check: its outcome kept there).
-void complete_piece_point(PiecePoint& piece, const IntersectionPoint& carried, PointCheck* check);
+// (with check: its outcome kept there) and, when it passed, finds its pixels.
+void complete_piece_point(PiecePoint& piece, const IntersectionPoint& carried, PointCheck* check,
+                          const PointPixelPlan& plan);
 
 // Where to cut bytes [0, size), which begin at a piece boundary: the last
 // piece boundary within limit bytes, or, when none lies within them, the end
@@ -171,8 +176,10 @@ public:
     // threads 1: everything happens on the calling thread: the chunks come
     // from next_chunk unscanned, for the caller to scan as it applies them.
     // chunk_bytes: the limit of chunk_cut (tests place chunk boundaries with it).
-    // observed: the checks keep their distances.
-    PointPipeline(PointSource& source, int threads, size_t chunk_bytes = kChunkBytes, bool observed = false);
+    // observed: the checks keep their distances. plan: what the pixels of the
+    // points that pass depend on (the workers read it; it must not change).
+    PointPipeline(PointSource& source, const PointPixelPlan& plan, int threads, size_t chunk_bytes = kChunkBytes,
+                  bool observed = false);
     // Stops the workers and waits for them.
     ~PointPipeline();
     PointPipeline(const PointPipeline&) = delete;
@@ -204,6 +211,7 @@ private:
     bool caught_up_locked() const;
 
     PointSource& source_;
+    const PointPixelPlan plan_;
     int threads_;  // 1 also when no worker could be made
     const bool observed_;
     const size_t limit_;

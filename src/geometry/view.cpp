@@ -1,6 +1,7 @@
 // The orthographic 3D view and its mapping to screen pixels.
 //
-// Reads fi, teta, tam, xcentro and ycentro from the settings at every call.
+// Without a frame, reads fi, teta, tam, xcentro and ycentro from the settings
+// at every call; with one, reads nothing else (any thread).
 // Each formula keeps its fixed order of evaluation with long double
 // intermediates; h and k are rounded to double on return.
 #include "geometry/view.h"
@@ -46,8 +47,14 @@ const AngleCache& view_angles() {
 
 }  // namespace
 
-ViewPoint project_view(double x, double y, double z) {
+ViewFrame view_frame() {
     const AngleCache& a = view_angles();
+    return {a.sin_fi, a.cos_fi, a.sin_teta, a.cos_teta, settings.tam, settings.xcentro, settings.ycentro};
+}
+
+ViewPoint project_view(double x, double y, double z) { return project_view(view_frame(), x, y, z); }
+
+ViewPoint project_view(const ViewFrame& a, double x, double y, double z) {
     const long double p = static_cast<long double>(a.cos_teta) * y;
     const long double q = static_cast<long double>(a.sin_teta) * x;
     const long double h = q + p;
@@ -58,10 +65,12 @@ ViewPoint project_view(double x, double y, double z) {
     return {static_cast<double>(h), static_cast<double>(k)};
 }
 
-ScreenReal to_screen_real(double h, double k) {
-    const long double scale = settings.tam;
-    return {static_cast<long double>(settings.xcentro) + scale * h,
-            static_cast<long double>(settings.ycentro) - scale * k};
+ScreenReal to_screen_real(double h, double k) { return to_screen_real(view_frame(), h, k); }
+
+ScreenReal to_screen_real(const ViewFrame& frame, double h, double k) {
+    const long double scale = frame.tam;
+    return {static_cast<long double>(frame.xcentro) + scale * h,
+            static_cast<long double>(frame.ycentro) - scale * k};
 }
 
 namespace {
@@ -93,21 +102,25 @@ namespace {
 
 }  // namespace
 
-ScreenBlock to_screen_block(double h, double k) {
-    const double scale = settings.tam;
+ScreenBlock to_screen_block(double h, double k) { return to_screen_block(view_frame(), h, k); }
+
+ScreenBlock to_screen_block(const ViewFrame& frame, double h, double k) {
+    const double scale = frame.tam;
     const double x_scaled = scale * h;
     const double y_scaled = scale * k;
     ScreenBlock block{};
-    if (decided(x_scaled, settings.xcentro + x_scaled, block.at.sx, block.after.sx) &&
-        decided(y_scaled, settings.ycentro - y_scaled, block.at.sy, block.after.sy))
+    if (decided(x_scaled, frame.xcentro + x_scaled, block.at.sx, block.after.sx) &&
+        decided(y_scaled, frame.ycentro - y_scaled, block.at.sy, block.after.sy))
         return block;
     // The 1 is added to the real before truncation, so near zero the block
     // can be one pixel narrow.
-    const ScreenReal r = to_screen_real(h, k);
+    const ScreenReal r = to_screen_real(frame, h, k);
     return {{truncate_to_int(r.x), truncate_to_int(r.y)}, {truncate_to_int(r.x + 1), truncate_to_int(r.y + 1)}};
 }
 
-ScreenPoint to_screen(double h, double k) {
-    const ScreenReal r = to_screen_real(h, k);
+ScreenPoint to_screen(double h, double k) { return to_screen(view_frame(), h, k); }
+
+ScreenPoint to_screen(const ViewFrame& frame, double h, double k) {
+    const ScreenReal r = to_screen_real(frame, h, k);
     return {truncate_to_int(r.x), truncate_to_int(r.y)};
 }

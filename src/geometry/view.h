@@ -19,10 +19,23 @@ struct ScreenReal {
     long double y;
 };
 
+// What the view and its pixels depend on: the sines and cosines of fi and
+// teta, and tam, xcentro, ycentro. A frame taken once serves calls on any
+// thread while the settings stay as they were (the calls without a frame
+// take it from the settings, through a cache that only one thread may use).
+struct ViewFrame {
+    double sin_fi, cos_fi, sin_teta, cos_teta;
+    int16_t tam, xcentro, ycentro;
+};
+ViewFrame view_frame();  // from the settings; one thread only
+
 ViewPoint project_view(double x, double y, double z);
+ViewPoint project_view(const ViewFrame& frame, double x, double y, double z);
 ScreenReal to_screen_real(double h, double k);
+ScreenReal to_screen_real(const ViewFrame& frame, double h, double k);
 // The pixel of a view-plane point: to_screen_real truncated.
 ScreenPoint to_screen(double h, double k);
+ScreenPoint to_screen(const ViewFrame& frame, double h, double k);
 
 // The pixel of a view-plane point, and the pixel of its reals plus 1 (each
 // coordinate of to_screen_real plus 1 in extended precision, then truncated).
@@ -32,3 +45,4 @@ struct ScreenBlock {
 };
 // Both decided in double where that provably gives the same, else in extended precision.
 ScreenBlock to_screen_block(double h, double k);
+ScreenBlock to_screen_block(const ViewFrame& frame, double h, double k);

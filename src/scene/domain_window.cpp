@@ -178,6 +178,13 @@ void put_point(const PixelPoint& p, int16_t colour) {
 
 void plot_in_domain_window(double u, double v, const DomainBox& box, int16_t point_colour,
                            int16_t frame_colour, const DomainRange& range, char* caption) {
+    // NOTE: the pixel is a pure function of its arguments, so computing it
+    // before the frame is drawn changes nothing.
+    plot_in_domain_window_at(domain_to_pixel(u, v, box, range), box, point_colour, frame_colour, range, caption);
+}
+
+void plot_in_domain_window_at(PixelPoint p, const DomainBox& box, int16_t point_colour, int16_t frame_colour,
+                              const DomainRange& range, char* caption) {
     if (!same_box(box, last_frame_box)) {
         last_frame_box = box;
         gfx::setcolor(frame_colour);
@@ -189,7 +196,6 @@ void plot_in_domain_window(double u, double v, const DomainBox& box, int16_t poi
             gfx::outtextxy(box.a, wrap16(box.b - kCaptionRise), caption);
         }
     }
-    const PixelPoint p = domain_to_pixel(u, v, box, range);
     if (inside(p, box)) put_point(p, point_colour);
 }
 

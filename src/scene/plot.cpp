@@ -6,12 +6,13 @@
 #include "platform/graphics.h"
 
 void plot_point(double x, double y, double z, int16_t colour) {
-    const ViewPoint view = project_view(x, y, z);
-    const ScreenPoint pixel = to_screen(view.h, view.k);
-    gfx::putpixel(pixel.sx, pixel.sy, colour);
+    plot_pixel(point_pixel(view_frame(), x, y, z), colour);
 }
 
-void plot_block(double x, double y, double z, int16_t colour) {
-    const BlockPixels block = block_pixels(x, y, z);
+void plot_pixel(ScreenPoint pixel, int16_t colour) { gfx::putpixel(pixel.sx, pixel.sy, colour); }
+
+void plot_block(double x, double y, double z, int16_t colour) { plot_block_pixels(block_pixels(x, y, z), colour); }
+
+void plot_block_pixels(const BlockPixels& block, int16_t colour) {
     for (const ScreenPoint& pixel : block.pixels) gfx::putpixel(pixel.sx, pixel.sy, colour);
 }

@@ -26,6 +26,8 @@
 #include "datafiles/point_source.h"
 #include "geometry/surfaces.h"
 #include "scene/domain_window.h"
+#include "scene/plot.h"
+#include "scene/point_pixels.h"
 #include "support/headless_screen.h"
 #include "support/run_program.h"
 
@@ -97,16 +99,44 @@ struct SeenPiece {
     std::string text;
     bool passed;
     uint32_t bits[7];
+    int16_t pixels[12];  // of a point that passed: the 3D view's four, then F's and G's window
     bool operator==(const SeenPiece&) const = default;
 };
 
 void PrintTo(const SeenPiece& p, std::ostream* os) { *os << "line " << p.line << " passed " << p.passed; }
 
-SeenPiece seen(int64_t line, const char* text, size_t length, bool passed, const IntersectionPoint& point) {
-    SeenPiece s{line, std::string(text, length), passed, {}};
+SeenPiece seen(int64_t line, const char* text, size_t length, bool passed, const IntersectionPoint& point,
+               const PointPixels& pixels) {
+    SeenPiece s{line, std::string(text, length), passed, {}, {}};
     const float values[7] = {point.x, point.y, point.z, point.uF, point.vF, point.uG, point.vG};
     for (int i = 0; i < 7; ++i) std::memcpy(&s.bits[i], &values[i], sizeof(float));
+    if (passed) {
+        for (int i = 0; i < 4; ++i) {
+            s.pixels[2 * i] = pixels.view.pixels[i].sx;
+            s.pixels[2 * i + 1] = pixels.view.pixels[i].sy;
+        }
+        s.pixels[8] = pixels.domain_f.px;
+        s.pixels[9] = pixels.domain_f.py;
+        s.pixels[10] = pixels.domain_g.px;
+        s.pixels[11] = pixels.domain_g.py;
+    }
     return s;
+}
+
+// The pixels of a point as the plotting functions find them, from the settings.
+PointPixels plotted_pixels(const IntersectionPoint& p) {
+    const double uF = p.uF, vF = p.vF, uG = p.uG, vG = p.vG;
+    const double x = surface_f_x(uF, vF), y = surface_f_y(uF, vF), z = surface_f_z(uF, vF);
+    PointPixels pixels{};
+    if (settings.graf_x) {
+        pixels.view = block_pixels(x, y, z);
+    } else {
+        const ViewPoint view = project_view(x, y, z);
+        pixels.view.pixels[0] = to_screen(view.h, view.k);
+    }
+    pixels.domain_f = domain_to_pixel_extended(uF, vF, domain_box_f(), domain_range_f());
+    pixels.domain_g = domain_to_pixel_extended(uG, vG, domain_box_g(), domain_range_g());
+    return pixels;
 }
 
 // The plain sequential pass: the 200-byte fgets pieces, the header looked at
@@ -129,7 +159,7 @@ std::vector<SeenPiece> sequential_pass(const std::string& file) {
             scan_point_line(piece, point);
             const bool passed = check_intersection_point(point.x, point.y, point.z, point.uF, point.vF, point.uG,
                                                          point.vG) != 0;
-            out.push_back(seen(line, piece, length, passed, point));
+            out.push_back(seen(line, piece, length, passed, point, plotted_pixels(point)));
         }
         if (piece[length - 1] == '\n') ++line;
     }
@@ -139,16 +169,17 @@ std::vector<SeenPiece> sequential_pass(const std::string& file) {
 
 // Applies a chunk as the stage does: values carried into the pieces that lack
 // them, what the workers did not scan (one thread: everything) scanned here.
-void apply(PointChunk& chunk, IntersectionPoint& carried, int64_t& line_base, std::vector<SeenPiece>& out) {
+void apply(PointChunk& chunk, const PointPixelPlan& plan, IntersectionPoint& carried, int64_t& line_base,
+           std::vector<SeenPiece>& out) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     if (chunk.starts_file) {
         line_base = 1;
         carried = {nan, nan, nan, nan, nan, nan, nan};
     }
     auto apply_piece = [&](PiecePoint& piece, PointCheck&) {
-        if (piece.known < 7) complete_piece_point(piece, carried, nullptr);
+        if (piece.known < 7) complete_piece_point(piece, carried, nullptr, plan);
         out.push_back(seen(line_base + piece.line, chunk.bytes.data() + piece.offset, piece.length, piece.passed,
-                           piece.point));
+                           piece.point, piece.pixels));
     };
     PointCheck unobserved{};
     for (PiecePoint& piece : chunk.pieces) apply_piece(piece, unobserved);
@@ -162,7 +193,8 @@ void apply(PointChunk& chunk, IntersectionPoint& carried, int64_t& line_base, st
 std::vector<SeenPiece> pipeline_pass(int fd, int threads, size_t chunk_bytes, bool follow = false) {
     std::vector<SeenPiece> out;
     PointSource source(fd, "test", follow);
-    PointPipeline pipeline(source, threads, chunk_bytes);
+    const PointPixelPlan plan = point_pixel_plan();
+    PointPipeline pipeline(source, plan, threads, chunk_bytes);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     IntersectionPoint carried{nan, nan, nan, nan, nan, nan, nan};
     int64_t line_base = 1;
@@ -171,7 +203,7 @@ std::vector<SeenPiece> pipeline_pass(int fd, int threads, size_t chunk_bytes, bo
         EXPECT_EQ(chunk->sequence, expected_sequence++);
         EXPECT_LE(chunk->size, std::max<size_t>(chunk_bytes, 199));
         EXPECT_LE(chunk->pieces.size(), PointPipeline::kChunkPieces);
-        apply(*chunk, carried, line_base, out);
+        apply(*chunk, plan, carried, line_base, out);
         pipeline.release(chunk);
     }
     EXPECT_TRUE(pipeline.ended());
@@ -287,13 +319,14 @@ TEST(PointPipeline, AFollowedFileIsReadAsItGrows) {
         std::vector<SeenPiece> got;
         {
             PointSource source(fd, "growing.txt", true);
-            PointPipeline pipeline(source, threads, 300);
+            const PointPixelPlan plan = point_pixel_plan();
+            PointPipeline pipeline(source, plan, threads, 300);
             const float nan = std::numeric_limits<float>::quiet_NaN();
             IntersectionPoint carried{nan, nan, nan, nan, nan, nan, nan};
             int64_t line_base = 1;
             auto drain = [&](PointPipeline::Wait wait) {
                 while (PointChunk* chunk = pipeline.next_chunk(wait, nullptr)) {
-                    apply(*chunk, carried, line_base, got);
+                    apply(*chunk, plan, carried, line_base, got);
                     pipeline.release(chunk);
                 }
             };

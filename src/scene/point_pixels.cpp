@@ -1,0 +1,28 @@
+// The pixels of an intersection point, computed apart from drawing them.
+#include "scene/point_pixels.h"
+
+#include "config/settings.h"
+#include "scene/domain_window.h"
+
+PointPixelPlan point_pixel_plan() {
+    return {view_frame(), settings.graf_x != 0, domain_box_f(), domain_box_g(), domain_range_f(), domain_range_g()};
+}
+
+PointPixels point_pixels(const PointPixelPlan& plan, const SurfacePoint& f, double uF, double vF, double uG,
+                         double vG) {
+    PointPixels pixels{};
+    if (plan.blocks) pixels.view = block_pixels(plan.view, f.x, f.y, f.z);
+    else pixels.view.pixels[0] = point_pixel(plan.view, f.x, f.y, f.z);
+    pixels.domain_f = domain_to_pixel(uF, vF, plan.box_f, plan.range_f);
+    pixels.domain_g = domain_to_pixel(uG, vG, plan.box_g, plan.range_g);
+    return pixels;
+}
+
+void draw_point_pixels(const PointPixelPlan& plan, const PointPixels& pixels) {
+    if (plan.blocks) plot_block_pixels(pixels.view, settings.cor_inter);
+    else plot_pixel(pixels.view.pixels[0], settings.cor_inter);
+    plot_in_domain_window_at(pixels.domain_f, plan.box_f, settings.cor_domf, settings.cor_moldf, plan.range_f,
+                             settings.mens_dom_f);
+    plot_in_domain_window_at(pixels.domain_g, plan.box_g, settings.cor_domg, settings.cor_moldg, plan.range_g,
+                             settings.mens_dom_g);
+}
