@@ -78,7 +78,8 @@ ZeroLines find_zero_lines(const DomainBox& box, const DomainRange& range) {
 // a frame is "intact". This module knows every pixel it writes between two
 // of its calls: a frame's lines (which can only touch another frame whose
 // bounds meet them) and one point (which touches a frame only when it lands
-// on one of the frame's rows or columns). Any other change on the screen, by
+// on one of the frame's rows or columns; the 3D view's pixels drawn between
+// them are told here too). Any other change on the screen, by
 // any other drawing, or a new viewport or line style, moves the drawing stamp
 // away from the one taken after this module's last write; then no frame is
 // taken as intact. So a frame is drawn again only when a point landed on it,
@@ -166,12 +167,17 @@ void draw_frame(const DomainBox& box, const DomainRange& range, int16_t colour) 
 }
 
 // Puts a point's pixel, keeping account of the frames it lands on.
+// NOTE: a pixel that already held the colour changes nothing, and the drawing
+// stamp then stays as it was (it moves with every changed pixel, and with
+// every call when redraws are not skipped): the frames under it stay intact.
 void put_point(const PixelPoint& p, int16_t colour) {
     catch_up_with_the_screen();
     gfx::putpixel(p.px, p.py, colour);
+    const uint64_t stamp = gfx::drawing_stamp();
+    if (stamp == accounted_stamp) return;
     for (KnownFrame& k : known_frames)
         if (k.known && on_frame(k, p.px, p.py)) k.intact = false;
-    accounted_stamp = gfx::drawing_stamp();
+    accounted_stamp = stamp;
 }
 
 }  // namespace
@@ -198,6 +204,8 @@ void plot_in_domain_window_at(PixelPoint p, const DomainBox& box, int16_t point_
     }
     if (inside(p, box)) put_point(p, point_colour);
 }
+
+void plot_pixel_noting_frames(ScreenPoint pixel, int16_t colour) { put_point({pixel.sx, pixel.sy}, colour); }
 
 void mark_cell_centre(double u, double v, const DomainBox& box, int16_t colour, const DomainRange& range) {
     const PixelPoint p = domain_to_pixel(u, v, box, range);
