@@ -71,8 +71,6 @@ void remember_run(uint64_t key) {
 
 // With skipping off (a test hook), every stamp differs from the last, so
 // callers never skip drawing either.
-uint64_t drawing_stamp() { return redraw.skip_redraws ? redraw.change_clock : ++redraw.change_clock; }
-
 void forget_drawn_lines() {
     std::fill(std::begin(redraw.drawn_key), std::end(redraw.drawn_key), uint64_t{0});
     ++redraw.change_clock;

@@ -84,7 +84,7 @@ inline bool run_drawn_just_now(uint64_t key) {
 }
 
 // A stamp of all that drawing depends on (gfx::drawing_stamp).
-uint64_t drawing_stamp();
+inline uint64_t drawing_stamp() { return redraw.skip_redraws ? redraw.change_clock : ++redraw.change_clock; }
 
 // Forgets every line remembered as drawn and advances the drawing stamp. The
 // graphics library notices its own writes; whatever writes screen().pixels

@@ -166,18 +166,26 @@ void draw_frame(const DomainBox& box, const DomainRange& range, int16_t colour) 
     accounted_stamp = gfx::drawing_stamp();
 }
 
-// Puts a point's pixel, keeping account of the frames it lands on.
+// Puts pixels (a point's, or the 3D view's), keeping account of the frames
+// they land on.
 // NOTE: a pixel that already held the colour changes nothing, and the drawing
 // stamp then stays as it was (it moves with every changed pixel, and with
-// every call when redraws are not skipped): the frames under it stay intact.
-void put_point(const PixelPoint& p, int16_t colour) {
+// every call when redraws are not skipped): when none changed, the frames
+// under them stay intact.
+void put_pixels(const ScreenPoint* pixels, int count, int16_t colour) {
     catch_up_with_the_screen();
-    gfx::putpixel(p.px, p.py, colour);
+    for (int i = 0; i < count; ++i) gfx::putpixel(pixels[i].sx, pixels[i].sy, colour);
     const uint64_t stamp = gfx::drawing_stamp();
     if (stamp == accounted_stamp) return;
-    for (KnownFrame& k : known_frames)
-        if (k.known && on_frame(k, p.px, p.py)) k.intact = false;
+    for (int i = 0; i < count; ++i)
+        for (KnownFrame& k : known_frames)
+            if (k.known && on_frame(k, pixels[i].sx, pixels[i].sy)) k.intact = false;
     accounted_stamp = stamp;
+}
+
+void put_point(const PixelPoint& p, int16_t colour) {
+    const ScreenPoint pixel{p.px, p.py};
+    put_pixels(&pixel, 1, colour);
 }
 
 }  // namespace
@@ -205,7 +213,9 @@ void plot_in_domain_window_at(PixelPoint p, const DomainBox& box, int16_t point_
     if (inside(p, box)) put_point(p, point_colour);
 }
 
-void plot_pixel_noting_frames(ScreenPoint pixel, int16_t colour) { put_point({pixel.sx, pixel.sy}, colour); }
+void plot_pixels_noting_frames(const ScreenPoint* pixels, int count, int16_t colour) {
+    put_pixels(pixels, count, colour);
+}
 
 void mark_cell_centre(double u, double v, const DomainBox& box, int16_t colour, const DomainRange& range) {
     const PixelPoint p = domain_to_pixel(u, v, box, range);

@@ -11,10 +11,10 @@ void plot_in_domain_window(double u, double v, const DomainBox& box, int16_t poi
 // The same, with the point's pixel given: domain_to_pixel(u, v, box, range).
 void plot_in_domain_window_at(PixelPoint pixel, const DomainBox& box, int16_t point_colour, int16_t frame_colour,
                               const DomainRange& range, char* caption);
-// Sets a pixel drawn between the windows' points (the 3D view's), keeping
-// account of the frames it lands on: a frame it leaves alone need not be drawn
-// again for the next point.
-void plot_pixel_noting_frames(ScreenPoint pixel, int16_t colour);
+// Sets pixels drawn between the windows' points (the 3D view's), in their
+// order, keeping account of the frames they land on: a frame they leave alone
+// need not be drawn again for the next point.
+void plot_pixels_noting_frames(const ScreenPoint* pixels, int count, int16_t colour);
 void mark_cell_centre(double u, double v, const DomainBox& box, int16_t colour, const DomainRange& range);
 // For tests only: forgets the framed box and the captions drawn, as at program start.
 void reset_domain_windows();

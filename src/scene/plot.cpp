@@ -13,6 +13,6 @@ void plot_pixel(ScreenPoint pixel, int16_t colour) { gfx::putpixel(pixel.sx, pix
 
 void plot_block(double x, double y, double z, int16_t colour) { plot_block_pixels(block_pixels(x, y, z), colour); }
 
-void plot_block_pixels(const BlockPixels& block, int16_t colour, PixelSetter set) {
-    for (const ScreenPoint& pixel : block.pixels) set(pixel, colour);
+void plot_block_pixels(const BlockPixels& block, int16_t colour) {
+    for (const ScreenPoint& pixel : block.pixels) plot_pixel(pixel, colour);
 }

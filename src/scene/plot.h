@@ -29,6 +29,5 @@ inline BlockPixels block_pixels(const ViewFrame& frame, double x, double y, doub
 inline BlockPixels block_pixels(double x, double y, double z) { return block_pixels(view_frame(), x, y, z); }
 // Sets a 2 x 2 block of pixels at a 3D point.
 void plot_block(double x, double y, double z, int16_t colour);
-// Sets the block's pixels, in its order, each with set.
-using PixelSetter = void (*)(ScreenPoint pixel, int16_t colour);
-void plot_block_pixels(const BlockPixels& block, int16_t colour, PixelSetter set = plot_pixel);
+// Sets the block's pixels, in its order.
+void plot_block_pixels(const BlockPixels& block, int16_t colour);

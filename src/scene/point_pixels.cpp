@@ -21,8 +21,8 @@ PointPixels point_pixels(const PointPixelPlan& plan, const SurfacePoint& f, doub
 void draw_point_pixels(const PointPixelPlan& plan, const PointPixels& pixels) {
     // NOTE: the 3D view's pixels are told to the domain windows, so that their
     // frames are drawn again only when one of these pixels changed a frame's.
-    if (plan.blocks) plot_block_pixels(pixels.view, settings.cor_inter, plot_pixel_noting_frames);
-    else plot_pixel_noting_frames(pixels.view.pixels[0], settings.cor_inter);
+    // A block's pixels in the order plot_block_pixels sets them; one pixel: the first.
+    plot_pixels_noting_frames(pixels.view.pixels, plan.blocks ? 4 : 1, settings.cor_inter);
     plot_in_domain_window_at(pixels.domain_f, plan.box_f, settings.cor_domf, settings.cor_moldf, plan.range_f,
                              settings.mens_dom_f);
     plot_in_domain_window_at(pixels.domain_g, plan.box_g, settings.cor_domg, settings.cor_moldg, plan.range_g,
