@@ -3,7 +3,7 @@
 # two yardsticks, alternately in one run (A B C A B C ...), and prints the
 # median of each and the medians of the ratios taken round by round:
 #   - 1 M and 10 M real intersection points: the bare fgets + sscanf loop, a
-#     reference build of an earlier commit, and this build (also with
+#     reference build of an earlier commit, and this build (each also with
 #     --threads 1 when it has that option);
 #   - the wire-frames with 1000 x 1000 steps each, on an empty data file;
 #   - an empty data file with the default settings (start-up and snapshot).
@@ -61,6 +61,8 @@ printf 'nuf=1000\nnvf=1000\nnug=1000\nnvg=1000\n' >"$work/steps/encontro.cfg"
 : >"$work/empty.txt"
 threads_option=()
 "$encontro" --help 2>/dev/null | grep -q -- '--threads' && threads_option=(--threads 1)
+reference_threads_option=()
+"$reference" --help 2>/dev/null | grep -q -- '--threads' && reference_threads_option=(--threads 1)
 
 # Runs one command line (a program and its data file, optional options) in a
 # folder, headless with a snapshot; prints its wall seconds.
@@ -115,6 +117,7 @@ compare() {
 points_commands() {
   local file=$1
   local list=("$baseline $file" "$reference $file" "$encontro $file")
+  [ ${#reference_threads_option[@]} -gt 0 ] && list+=("$reference ${reference_threads_option[*]} $file")
   [ ${#threads_option[@]} -gt 0 ] && list+=("$encontro ${threads_option[*]} $file")
   printf '%s\n' "${list[@]}"
 }
