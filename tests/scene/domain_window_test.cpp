@@ -14,6 +14,7 @@
 #include "geometry/domain_map.h"
 #include "scene/domain_window.h"
 #include "config/settings.h"
+#include "platform/screen.h"
 #include "support/headless_screen.h"
 
 namespace {
@@ -196,6 +197,52 @@ TEST_F(FrameTurns, OtherFrameDrawnAcrossIt) {
         EXPECT_EQ(gfx::getpixel(155, 50), 8u);
         turn_g(crossing);
         EXPECT_EQ(gfx::getpixel(155, 50), 12u) << i;
+    }
+}
+
+// A frame is drawn again only when one of its pixels may have changed. To
+// see whether it was, a pixel of its left edge is spoiled behind the graphics
+// library's back: drawn again, the edge mends it, since the 3D block beside
+// it (inside the box, off its lines) stamped the edge's part of the screen.
+class FrameAccounting : public FrameTurns {
+protected:
+    static void spoil(int x, int y) { platform::screen().pixels[y * platform::screen().width + x] = 1; }
+    static constexpr ScreenPoint kBeside[4] = {{6, 100}, {7, 100}, {7, 101}, {6, 101}};
+};
+
+TEST_F(FrameAccounting, PixelsThatMissTheFramesOrChangeNothingKeepThemIntact) {
+    rounds(kBoxG, 3);
+    for (int time = 0; time < 2; ++time) {  // the second time the block changes no pixel
+        spoil(5, 100);
+        plot_pixels_noting_frames(kBeside, 4, 14);
+        turn_g(kBoxG);
+        turn_f();
+        EXPECT_EQ(gfx::getpixel(5, 100), 1u) << time;  // F was not drawn again
+        EXPECT_EQ(gfx::getpixel(6, 100), 14u);
+        gfx::putpixel(5, 100, 8);
+        rounds(kBoxG, 2);
+    }
+    // The same block put without telling the windows: F is drawn again, and mends the edge.
+    gfx::putpixel(6, 100, 0);
+    spoil(5, 100);
+    for (const ScreenPoint& p : kBeside) gfx::putpixel(p.sx, p.sy, 14);
+    turn_g(kBoxG);
+    turn_f();
+    EXPECT_EQ(gfx::getpixel(5, 100), 8u);
+}
+
+TEST_F(FrameAccounting, APixelOnAFrameHasItDrawnAgain) {
+    rounds(kBoxG, 3);
+    // On F's left edge, zero column, zero row and bottom edge.
+    for (const auto& [x, y] : {std::pair{5, 120}, std::pair{80, 30}, std::pair{40, 85}, std::pair{100, 160}}) {
+        const ScreenPoint pixel{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+        plot_pixels_noting_frames(&pixel, 1, 14);
+        EXPECT_EQ(gfx::getpixel(x, y), 14u);
+        turn_g(kBoxG);
+        turn_f();
+        EXPECT_EQ(gfx::getpixel(x, y), 8u) << x << "," << y;
+        expect_frame(kBoxF, 8);
+        rounds(kBoxG, 2);
     }
 }
 
