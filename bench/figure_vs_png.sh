@@ -10,20 +10,14 @@ build=${1:-build}
 points=${2:-1000000}
 rounds=${3:-5}
 
-for program in "$build/encontro" "$build/bench/make_points"; do
-  [ -x "$program" ] || { echo "missing $program: build first (scripts/build.sh $build)" >&2; exit 1; }
-done
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 1; }
+source bench/common.sh
+require_programs "$build/encontro" "$build/bench/make_points"
 
-data="$build/bench-data"
-mkdir -p "$data"
-big="$data/points_$points.txt"
-[ -s "$big" ] || { echo "writing $points points to $big"; "$build/bench/make_points" "$points" "$big"; }
+big=$(points_file "$build" "$points")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 encontro=$(realpath "$build/encontro")
-big=$(realpath "$big")
 
 # One headless run in an empty folder (the default settings) writing out.FORMAT; prints its seconds.
 run_once() {

@@ -12,24 +12,16 @@ points=${2:-1000000}
 rounds=${3:-5}
 small=10000
 
-for program in "$build/encontro" "$build/bench/sscanf_baseline" "$build/bench/make_points"; do
-  [ -x "$program" ] || { echo "missing $program: build first (scripts/build.sh $build)" >&2; exit 1; }
-done
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 1; }
+source bench/common.sh
+require_programs "$build/encontro" "$build/bench/sscanf_baseline" "$build/bench/make_points"
 
-data="$build/bench-data"
-mkdir -p "$data"
-big="$data/points_$points.txt"
-little="$data/points_$small.txt"
-[ -s "$big" ] || { echo "writing $points points to $big"; "$build/bench/make_points" "$points" "$big"; }
-[ -s "$little" ] || "$build/bench/make_points" "$small" "$little"
+big=$(points_file "$build" "$points")
+little=$(points_file "$build" "$small")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 encontro=$(realpath "$build/encontro")
 baseline=$(realpath "$build/bench/sscanf_baseline")
-big=$(realpath "$big")
-little=$(realpath "$little")
 
 one_thread=()
 "$encontro" --help 2>/dev/null | grep -q -- '--threads' && one_thread=(--threads 1)

@@ -12,20 +12,14 @@ points=${2:-1000000}
 rounds=${3:-5}
 small=10000
 
-for program in "$build/encontro" "$build/bench/make_points"; do
-  [ -x "$program" ] || { echo "missing $program: build first (scripts/build.sh $build)" >&2; exit 1; }
-done
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 1; }
+source bench/common.sh
+require_programs "$build/encontro" "$build/bench/make_points"
 
-data="$build/bench-data"
-mkdir -p "$data"
-big="$data/points_$points.txt"
-[ -s "$big" ] || { echo "writing $points points to $big"; "$build/bench/make_points" "$points" "$big"; }
+big=$(points_file "$build" "$points")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 encontro=$(realpath "$build/encontro")
-big=$(realpath "$big")
 # Files where every tenth point is off G: its G parameters replaced by (5 5).
 awk 'NR > 1 && NR % 10 == 0 { sub(/\) \([^(]*$/, ") (5 5)\r"); } { print }' "$big" >"$work/failing_big.txt"
 head -n $((small + 1)) "$work/failing_big.txt" >"$work/failing_small.txt"

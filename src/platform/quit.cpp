@@ -1,10 +1,12 @@
 // SIGINT and SIGTERM for the headless display, and the one check of the quit
-// state. The signal handler only notes the signal (a volatile sig_atomic_t);
-// everything else happens where the program looks at the note.
+// state. The signal handler only notes the signal (a lock-free atomic, safe in
+// a handler and between threads); everything else happens where the program
+// looks at the note.
 #include "platform/quit.h"
 
 #include <signal.h>
 
+#include <atomic>
 #include <csignal>
 
 #include "platform/backend.h"
@@ -12,7 +14,8 @@
 
 namespace platform {
 
-static volatile std::sig_atomic_t noted_signal = 0;
+static std::atomic<int> noted_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
 static bool catching = false;
 static struct sigaction previous_interrupt;
 static struct sigaction previous_terminate;
@@ -25,7 +28,7 @@ extern "C" void note_quit_signal(int signal_number) {
         ::raise(signal_number);
         return;
     }
-    noted_signal = signal_number;
+    noted_signal.store(signal_number);
 }
 
 void catch_quit_signals() {
@@ -34,7 +37,7 @@ void catch_quit_signals() {
     action.sa_handler = note_quit_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a blocked read returns EINTR and its loop looks at the note
-    noted_signal = 0;
+    noted_signal.store(0);
     sigaction(SIGINT, &action, &previous_interrupt);
     sigaction(SIGTERM, &action, &previous_terminate);
     catching = true;
@@ -47,10 +50,11 @@ void release_quit_signals() {
     catching = false;
 }
 
-int caught_quit_signal() { return noted_signal; }
+int caught_quit_signal() { return noted_signal.load(); }
 
 void end_if_quit_signal() {
-    if (noted_signal != 0) throw EndProgram{kExitSignalBase + noted_signal};
+    const int signal_number = noted_signal.load();
+    if (signal_number != 0) throw EndProgram{kExitSignalBase + signal_number};
 }
 
 void check_quit() {

@@ -385,7 +385,7 @@ TEST(PointPipeline, AFollowedFileIsReadAsItGrows) {
     }
 }
 
-class PointStage : public test_support::HeadlessScreen {};
+class PointStage : public testing_support::HeadlessScreen {};
 
 // The stage itself, on the screen: the same picture for every number of
 // threads and chunk size.
@@ -406,12 +406,12 @@ TEST_F(PointStage, DrawsTheSamePictureForEveryThreadCount) {
             const PointFileSummary summary = plot_intersection_points(std::fopen(file.c_str(), "rb"), "points.txt",
                                                                       options);
             EXPECT_TRUE(summary.header);
-            const std::vector<unsigned> screen = test_support::screen_pixels();
+            const std::vector<unsigned> screen = testing_support::screen_pixels();
             if (first.empty()) first = screen;
             EXPECT_TRUE(screen == first) << threads << " threads, chunks of " << chunk;
         }
     }
-    EXPECT_GT(test_support::count_colour(static_cast<unsigned>(settings.cor_inter)), 50);
+    EXPECT_GT(testing_support::count_colour(static_cast<unsigned>(settings.cor_inter)), 50);
 }
 
 // Following on the screen: the points appended after the first end are drawn
@@ -424,7 +424,7 @@ TEST_F(PointStage, AFollowedFileEndsWithThePictureOfTheFinishedFile) {
     open_graphics();
     reset_domain_windows();
     const PointFileSummary expected_summary = plot_intersection_points(std::fopen(finished.c_str(), "rb"), "f");
-    const std::vector<unsigned> expected = test_support::screen_pixels();
+    const std::vector<unsigned> expected = testing_support::screen_pixels();
     const size_t first_part = data.size() / 3;
     const size_t half_line = data.find('\n', 2 * data.size() / 3) + 20;
     for (const int threads : {1, 4}) {
@@ -435,7 +435,7 @@ TEST_F(PointStage, AFollowedFileEndsWithThePictureOfTheFinishedFile) {
         options.threads = threads;
         options.follow = true;
         plot_intersection_points(std::fopen(path.c_str(), "rb"), "growing.txt", options);
-        const std::vector<unsigned> at_first_end = test_support::screen_pixels();
+        const std::vector<unsigned> at_first_end = testing_support::screen_pixels();
         EXPECT_FALSE(at_first_end == expected);
         FILE* out = std::fopen(path.c_str(), "ab");
         std::fwrite(data.data() + first_part, 1, half_line - first_part, out);
@@ -443,14 +443,14 @@ TEST_F(PointStage, AFollowedFileEndsWithThePictureOfTheFinishedFile) {
         std::vector<unsigned> screen = at_first_end;
         for (int tries = 0; tries < 300 && screen == at_first_end; ++tries) {
             follow_intersection_points();
-            screen = test_support::screen_pixels();
+            screen = testing_support::screen_pixels();
         }
         EXPECT_FALSE(screen == at_first_end) << "appended points were not drawn";
         std::fwrite(data.data() + half_line, 1, data.size() - half_line, out);
         std::fclose(out);
         for (int tries = 0; tries < 20; ++tries) follow_intersection_points();
         const PointFileSummary summary = end_following();
-        EXPECT_TRUE(test_support::screen_pixels() == expected) << threads;
+        EXPECT_TRUE(testing_support::screen_pixels() == expected) << threads;
         EXPECT_EQ(summary.lines, expected_summary.lines);
         EXPECT_TRUE(summary.header);
         EXPECT_EQ(end_following().lines, 0);  // no longer following

@@ -22,7 +22,7 @@ public:
     void set_title(const char* title) override { titles.emplace_back(title); }
 };
 
-class Progress : public test_support::HeadlessScreen {
+class Progress : public testing_support::HeadlessScreen {
 protected:
     void SetUp() override {
         HeadlessScreen::SetUp();

@@ -15,7 +15,7 @@
 namespace {
 
 using namespace mouse_test;
-using test_support::HeadlessScreen;
+using testing_support::HeadlessScreen;
 
 class ExploreNan : public HeadlessScreen {
 protected:

@@ -25,9 +25,9 @@
 namespace {
 
 using namespace mouse_test;
-using test_support::HeadlessScreen;
-using test_support::fill_with_pattern;
-using test_support::screen_pixels;
+using testing_support::HeadlessScreen;
+using testing_support::fill_with_pattern;
+using testing_support::screen_pixels;
 constexpr double kPi = std::numbers::pi;
 
 struct MappingCase {

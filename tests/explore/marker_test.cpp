@@ -13,9 +13,9 @@
 
 namespace {
 
-using test_support::HeadlessScreen;
-using test_support::fill_with_pattern;
-using test_support::screen_pixels;
+using testing_support::HeadlessScreen;
+using testing_support::fill_with_pattern;
+using testing_support::screen_pixels;
 
 // The marker as drawn, X for a pixel, columns dx -3..3, rows dy -3..3.
 const char* const kShape[7] = {

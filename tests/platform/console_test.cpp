@@ -9,7 +9,7 @@
 #include "support/run_program.h"
 
 using platform_test::FakeBackend;
-using GraphicsTest = test_support::HeadlessScreen;
+using GraphicsTest = testing_support::HeadlessScreen;
 using platform_test::key_event;
 using platform_test::quit_event;
 

@@ -23,7 +23,7 @@
 
 using platform::Figure;
 using platform::FigureItem;
-using test_support::framebuffer;
+using testing_support::framebuffer;
 
 namespace {
 
@@ -225,7 +225,7 @@ void draw_randomly(unsigned seed, int operations, bool any_slope) {
 class FigureTest : public ::testing::Test {
 protected:
     void start(const char* mode = "vga") {
-        test_support::headless_environment(mode);
+        testing_support::headless_environment(mode);
         platform::request_figure(true);
         int driver = gfx::DETECT, graphics_mode = 0;
         gfx::initgraph(&driver, &graphics_mode, "");
@@ -436,7 +436,7 @@ TEST_F(FigureTest, MemoryStaysBoundedWhateverIsDrawn) {
 // Graphics without a figure asked for record nothing, and recording changes
 // no pixel of the screen.
 TEST(FigureOff, NothingIsRecordedUnlessAsked) {
-    test_support::headless_environment();
+    testing_support::headless_environment();
     platform::request_figure(false);
     int driver = gfx::DETECT, mode = 0;
     gfx::initgraph(&driver, &mode, "");

@@ -11,9 +11,9 @@
 #include "platform/screen.h"
 #include "support/headless_screen.h"
 
-using test_support::framebuffer;
-using GraphicsTest = test_support::HeadlessScreen;
-using test_support::pixel_at;
+using testing_support::framebuffer;
+using GraphicsTest = testing_support::HeadlessScreen;
+using testing_support::pixel_at;
 
 namespace {
 
@@ -60,7 +60,7 @@ protected:
 
 TEST_P(InitgraphKnobs, ChooseBackendAndMode) {
     const KnobCase& c = GetParam();
-    test_support::headless_environment();
+    testing_support::headless_environment();
     setenv("ENCONTRO_VIDEO", c.video, 1);
     if (c.mode != nullptr) setenv("ENCONTRO_MODE", c.mode, 1);
     int driver = gfx::DETECT, mode = 0;
@@ -90,14 +90,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, InitgraphKnobs,
                                            KnobCase{"", nullptr, false, 0, 0}));
 
 TEST(Initgraph, NullArgumentsFailWithoutCrashing) {
-    test_support::headless_environment();
+    testing_support::headless_environment();
     gfx::initgraph(nullptr, nullptr, nullptr);
     EXPECT_LT(gfx::graphresult(), 0);
     EXPECT_EQ(platform::backend(), nullptr);
 }
 
 TEST(Initgraph, ExplicitDriverAndModeOverrideTheKnob) {
-    test_support::headless_environment();
+    testing_support::headless_environment();
     setenv("ENCONTRO_MODE", "vga", 1);
     int driver = gfx::EGA, mode = gfx::EGAHI;
     gfx::initgraph(&driver, &mode, "");

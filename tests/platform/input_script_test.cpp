@@ -146,7 +146,7 @@ TEST(InputScript, OverlongLineAndUnreadableFile) {
 class ScriptedRun : public ::testing::Test {
 protected:
     void start(const std::string& script) {
-        test_support::headless_environment();
+        testing_support::headless_environment();
         std::string file = dir.write("input.txt", script);
         setenv("ENCONTRO_INPUT", file.c_str(), 1);
         int driver = gfx::DETECT, mode = 0;
@@ -254,7 +254,7 @@ TEST_F(ScriptedRun, NoMouseWithButtonsZero) {
 
 TEST(ScriptedStart, BadScriptStopsInitgraph) {
     TempDir dir;
-    test_support::headless_environment();
+    testing_support::headless_environment();
     std::string file = dir.write("input.txt", "key\nwat\n");
     setenv("ENCONTRO_INPUT", file.c_str(), 1);
     testing::internal::CaptureStderr();

@@ -9,9 +9,9 @@
 
 #include "support/headless_screen.h"
 
-using test_support::framebuffer;
-using GraphicsTest = test_support::HeadlessScreen;
-using test_support::pixel_at;
+using testing_support::framebuffer;
+using GraphicsTest = testing_support::HeadlessScreen;
+using testing_support::pixel_at;
 
 namespace {
 

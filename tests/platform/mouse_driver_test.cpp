@@ -10,7 +10,7 @@
 using platform::MouseButton;
 using platform_test::button_event;
 using platform_test::FakeBackend;
-using GraphicsTest = test_support::HeadlessScreen;
+using GraphicsTest = testing_support::HeadlessScreen;
 using platform_test::move_event;
 
 namespace {
@@ -301,7 +301,7 @@ TEST_F(MouseDriverTest, PointerChangesReachThePresentedFrame) {
     EXPECT_EQ(fake->presents.size(), presents + 2);
     EXPECT_FALSE(fake->presents.back().pointer.visible);
     // The pointer is never in the framebuffer.
-    for (uint8_t p : test_support::framebuffer()) ASSERT_EQ(p, 0);
+    for (uint8_t p : testing_support::framebuffer()) ASSERT_EQ(p, 0);
 }
 
 int handler_calls = 0;

@@ -12,8 +12,8 @@
 #include "support/headless_screen.h"
 #include "platform/redraw_memory.h"
 
-using test_support::framebuffer;
-using GraphicsTest = test_support::HeadlessScreen;
+using testing_support::framebuffer;
+using GraphicsTest = testing_support::HeadlessScreen;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/snapshot.h"
 #include "support/run_program.h"
 
-using GraphicsTest = test_support::HeadlessScreen;
+using GraphicsTest = testing_support::HeadlessScreen;
 using testing_support::read_png;
 using testing_support::TempDir;
 
@@ -34,7 +34,7 @@ TEST_F(GraphicsTest, SnapshotHoldsIndicesAndThePaletteAsItStands) {
     EXPECT_EQ(image.palette[15], 0xFFFFFFu);
     ASSERT_EQ(image.index.size(), 640u * 480u);
     for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) ASSERT_EQ(image.at(x, y), test_support::pixel_at(x, y)) << x << "," << y;
+        for (int x = 0; x < 640; ++x) ASSERT_EQ(image.at(x, y), testing_support::pixel_at(x, y)) << x << "," << y;
     EXPECT_EQ(image.at(7, 0), 7);
     EXPECT_EQ(image.at(0, 479), 12);
 }
@@ -55,7 +55,7 @@ TEST_F(GraphicsTest, SnapshotOfNoiseReadsBackExactly) {
     ASSERT_TRUE(image.ok());
     ASSERT_EQ(image.index.size(), 640u * 480u);
     for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) ASSERT_EQ(image.at(x, y), test_support::pixel_at(x, y)) << x << "," << y;
+        for (int x = 0; x < 640; ++x) ASSERT_EQ(image.at(x, y), testing_support::pixel_at(x, y)) << x << "," << y;
 }
 
 TEST_F(GraphicsTest, EgaSnapshotIs640By350) {

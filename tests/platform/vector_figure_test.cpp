@@ -20,16 +20,10 @@
 
 using platform::FigureFormat;
 using testing_support::compare_with_snapshot;
+using testing_support::read_file_bytes;
 using testing_support::TempDir;
 
 namespace {
-
-std::string read_text(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(FigureFormat, FromTheExtensionInAnyCase) {
     struct Case {
@@ -91,7 +85,7 @@ struct ModeCase {
 class VectorFigureRender : public ::testing::TestWithParam<ModeCase> {
 protected:
     void SetUp() override {
-        test_support::headless_environment(GetParam().mode);
+        testing_support::headless_environment(GetParam().mode);
         platform::request_figure(true);
         int driver = gfx::DETECT, mode = 0;
         gfx::initgraph(&driver, &mode, "");
@@ -119,7 +113,7 @@ TEST_P(VectorFigureRender, SvgIsWellFormedVectorOnlyAndLooksLikeTheSnapshot) {
     EXPECT_EQ(testing_support::run_command("xmllint --noout " + testing_support::shell_quote(dir.file("fig.svg")), &output),
               0)
         << output;
-    const std::string svg = read_text(dir.file("fig.svg"));
+    const std::string svg = read_file_bytes(dir.file("fig.svg"));
     EXPECT_EQ(svg.find("<image"), std::string::npos);
     EXPECT_EQ(svg.find("data:"), std::string::npos);
     EXPECT_NE(svg.find("width=\"640px\" height=\"" + std::to_string(GetParam().height) + "px\""), std::string::npos);
@@ -151,7 +145,7 @@ TEST_P(VectorFigureRender, PdfIsOnePageOfTheModesSizeAndLooksLikeTheSnapshot) {
     EXPECT_TRUE(std::regex_search(info, std::regex("\nPages: +1\n"))) << info;
     EXPECT_TRUE(std::regex_search(info, std::regex("\nPage size: +640 x " + std::to_string(GetParam().height) + " pts")))
         << info;
-    EXPECT_EQ(read_text(dir.file("fig.pdf")).find("/Image"), std::string::npos);
+    EXPECT_EQ(read_file_bytes(dir.file("fig.pdf")).find("/Image"), std::string::npos);
     std::string problem;
     const auto rendered = testing_support::render_pdf(dir.file("fig.pdf"), dir.file("pdf"), &problem);
     ASSERT_TRUE(rendered.ok()) << problem;
@@ -183,9 +177,9 @@ TEST(VectorFigureFile, FailedWriteLeavesTheOldFile) {
     figure.height = 480;
     std::string error;
     EXPECT_FALSE(platform::write_figure(target.c_str(), figure, FigureFormat::none, &error));
-    EXPECT_EQ(read_text(target), "old");
+    EXPECT_EQ(read_file_bytes(target), "old");
     ASSERT_TRUE(platform::write_figure(target.c_str(), figure, FigureFormat::svg, &error)) << error;
-    EXPECT_EQ(read_text(target).rfind("<?xml", 0), 0u);
+    EXPECT_EQ(read_file_bytes(target).rfind("<?xml", 0), 0u);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ void count_call() {
     if (pumps_before_hook < 0) pumps_before_hook = static_cast<int>(fake->pump_waits.size());
 }
 
-class WaitHook : public test_support::HeadlessScreen {
+class WaitHook : public testing_support::HeadlessScreen {
 protected:
     void SetUp() override {
         HeadlessScreen::SetUp();

@@ -19,7 +19,7 @@
 
 namespace {
 
-using test_support::count_colour;
+using testing_support::count_colour;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -89,7 +89,7 @@ TEST(DomainSettings, BoxesAndRangesComeFromTheSettings) {
     settings = Settings{};
 }
 
-class DomainWindow : public test_support::HeadlessScreen {
+class DomainWindow : public testing_support::HeadlessScreen {
 protected:
     // Pixels of the colour inside a rectangle, edges included.
     static int count_in(int x1, int y1, int x2, int y2, unsigned colour) {
@@ -359,12 +359,12 @@ TEST(CaptionText, IsPreparedInPlace) {
     for (const Case& c : cases) {
         settings = Settings{};
         reset_domain_windows();
-        ASSERT_TRUE(test_support::open_headless());
+        ASSERT_TRUE(testing_support::open_headless());
         char caption[kTextFieldSize] = {};
         std::strncpy(caption, c.text, kTextFieldSize - 1);
         plot_in_domain_window(0, 0, kBoxF, 3, 8, kRangeF, caption);
         EXPECT_EQ(std::string(caption), std::string(c.shown)) << c.text;
-        test_support::close_headless();
+        testing_support::close_headless();
     }
     reset_domain_windows();
 }

@@ -14,7 +14,7 @@ namespace {
 
 using PixelSet = std::set<std::pair<int, int>>;
 
-class Plot : public test_support::HeadlessScreen {
+class Plot : public testing_support::HeadlessScreen {
 protected:
     // Seen face on with one pixel a unit: column = y, row = 100 - z.
     void SetUp() override {

@@ -133,7 +133,7 @@ BlockPixels extended_block(double x, double y, double z) {
 bool same(const ScreenPoint& a, const ScreenPoint& b) { return a.sx == b.sx && a.sy == b.sy; }
 bool same(const PixelPoint& a, const PixelPoint& b) { return a.px == b.px && a.py == b.py; }
 
-class PointPixelsTest : public test_support::HeadlessScreen {};
+class PointPixelsTest : public testing_support::HeadlessScreen {};
 
 TEST_F(PointPixelsTest, EqualThoseOfThePlottingFunctionsUnderHostileSettings) {
     const std::vector<std::array<double, 4>> parameters = hostile_parameters();
@@ -214,12 +214,12 @@ TEST_F(PointPixelsTest, DrawnFromTheirPixelsTheScreenIsTheSame) {
                 plot_in_domain_window(uG, vG, domain_box_g(), settings.cor_domg, settings.cor_moldg,
                                       domain_range_g(), settings.mens_dom_g);
             }
-            return test_support::framebuffer();
+            return testing_support::framebuffer();
         };
         const std::vector<uint8_t> plotted = draw(false);
         const std::vector<uint8_t> from_pixels = draw(true);
         EXPECT_EQ(plotted, from_pixels) << "blocks " << blocks;
-        EXPECT_GT(test_support::count_colour(static_cast<unsigned>(defaults.cor_moldf)), 0);  // frames drawn
+        EXPECT_GT(testing_support::count_colour(static_cast<unsigned>(defaults.cor_moldf)), 0);  // frames drawn
     }
     settings = defaults;
 }

@@ -13,9 +13,9 @@
 
 namespace {
 
-using test_support::close_headless;
-using test_support::count_colour;
-using test_support::open_headless;
+using testing_support::close_headless;
+using testing_support::count_colour;
+using testing_support::open_headless;
 
 struct FitCase {
     const char* mode;
@@ -211,7 +211,7 @@ TEST_F(Scene, AxesLieUnderTheWireFrames) {
     EXPECT_GT(shown, 0);
 }
 
-class Axes : public test_support::HeadlessScreen {
+class Axes : public testing_support::HeadlessScreen {
 protected:
     // The set pixels of a one-letter label drawn alone at (x, y).
     static std::vector<std::pair<int, int>> glyph(const char* text) {

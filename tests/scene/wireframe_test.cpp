@@ -20,7 +20,7 @@
 
 namespace {
 
-using test_support::count_colour;
+using testing_support::count_colour;
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -100,7 +100,7 @@ std::vector<uint8_t> screen_pixels() {
     return {s.pixels, s.pixels + s.width * s.height};
 }
 
-class Wireframe : public test_support::HeadlessScreen {
+class Wireframe : public testing_support::HeadlessScreen {
 protected:
     void SetUp() override {
         HeadlessScreen::SetUp();

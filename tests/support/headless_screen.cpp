@@ -11,7 +11,7 @@
 #include "platform/screen.h"
 #include "scene/domain_window.h"
 
-namespace test_support {
+namespace testing_support {
 
 void headless_environment(const char* mode) {
     unsetenv("ENCONTRO_SNAPSHOT");
@@ -99,4 +99,4 @@ void HeadlessScreen::TearDown() {
     reset_domain_windows();
 }
 
-}  // namespace test_support
+}  // namespace testing_support

@@ -11,7 +11,7 @@
 
 #include "platform/graphics.h"
 
-namespace test_support {
+namespace testing_support {
 
 // Clears every knob of the platform layer, then selects the headless backend
 // in the given mode ("vga" or "ega").
@@ -44,4 +44,4 @@ private:
     std::string script_file_;
 };
 
-}  // namespace test_support
+}  // namespace testing_support

@@ -201,4 +201,11 @@ std::vector<int> histogram(const Image& image) {
     return counts;
 }
 
+std::string read_file_bytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 }  // namespace testing_support

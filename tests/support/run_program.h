@@ -75,6 +75,9 @@ struct SceneRun {
 SceneRun run_scene(const TempDir& dir, const std::string& data, const std::string& config,
                    const std::map<std::string, std::string>& extra_env = {});
 
+// The bytes of a file; empty when it cannot be read.
+std::string read_file_bytes(const std::string& file);
+
 // Counts pixels of each colour index.
 std::vector<int> histogram(const Image& image);
 

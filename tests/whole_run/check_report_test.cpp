@@ -27,17 +27,11 @@
 namespace {
 
 using testing_support::Image;
+using testing_support::read_file_bytes;
 using testing_support::read_png;
 using testing_support::RunOptions;
 using testing_support::RunResult;
 using testing_support::TempDir;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
@@ -300,14 +294,14 @@ TEST_F(CheckReportRun, JsonReportIsTheIndependentReading) {
     ASSERT_EQ(result.exit_status, kExitDone) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(read_file(dir.file("report.json")), expected_json("dados.txt", read_independently(data)));
+    EXPECT_EQ(read_file_bytes(dir.file("report.json")), expected_json("dados.txt", read_independently(data)));
 }
 
 TEST_F(CheckReportRun, RejectsListExactlyTheFailedPieces) {
     const std::string data = dir.write("dados.txt", fixture_file());
     const RunResult result = run({"--rejects", "rejects.tsv", "dados.txt"});
     ASSERT_EQ(result.exit_status, kExitDone) << result.err;
-    EXPECT_EQ(read_file(dir.file("rejects.tsv")), read_independently(data).rejects);
+    EXPECT_EQ(read_file_bytes(dir.file("rejects.tsv")), read_independently(data).rejects);
 }
 
 TEST_F(CheckReportRun, ReportsToStandardOutputAndFromStandardInput) {
@@ -336,8 +330,8 @@ TEST_F(CheckReportRun, AFileWithoutHeaderCountsItsFirstLine) {
     const Reading r = read_independently(data);
     EXPECT_FALSE(r.header);
     EXPECT_EQ(r.nan, 1);
-    EXPECT_EQ(read_file(dir.file("r.json")), expected_json("dados.txt", r));
-    EXPECT_EQ(read_file(dir.file("r.tsv")), r.rejects);
+    EXPECT_EQ(read_file_bytes(dir.file("r.json")), expected_json("dados.txt", r));
+    EXPECT_EQ(read_file_bytes(dir.file("r.tsv")), r.rejects);
     EXPECT_EQ(r.failed_lines, std::vector<long>{1});
 }
 
@@ -348,10 +342,10 @@ TEST_F(CheckReportRun, AnInfiniteDistanceIsANumberAndTheWorst) {
     ASSERT_EQ(result.exit_status, kExitDone) << result.err;
     const Reading r = read_independently(data);
     EXPECT_EQ(r.off_both, 1);
-    const std::string json = read_file(dir.file("r.json"));
+    const std::string json = read_file_bytes(dir.file("r.json"));
     EXPECT_EQ(json, expected_json("dados.txt", r));
     EXPECT_NE(json.find("\"max\": 1e999, \"max_line\": 2"), std::string::npos);
-    EXPECT_EQ(read_file(dir.file("r.tsv")), r.rejects);
+    EXPECT_EQ(read_file_bytes(dir.file("r.tsv")), r.rejects);
     EXPECT_NE(r.rejects.find("2\toff_both\tinf\tinf\t(1e39 0 0)"), std::string::npos);
 }
 
@@ -368,7 +362,7 @@ TEST_F(CheckReportRun, EmptyFileAndHeaderOnly) {
         const std::string data = dir.write("dados.txt", c.content);
         const RunResult result = run({"dados.txt", "--report-json", "r.json"});
         ASSERT_EQ(result.exit_status, kExitDone) << result.err;
-        const std::string json = read_file(dir.file("r.json"));
+        const std::string json = read_file_bytes(dir.file("r.json"));
         EXPECT_EQ(json, expected_json("dados.txt", read_independently(data)));
         EXPECT_EQ(json.rfind(c.json_head, 0), 0u) << json;
         EXPECT_NE(json.find("\"distance_f\": {\"max\": null, \"max_line\": null"), std::string::npos);
@@ -441,10 +435,10 @@ TEST_F(CheckReportRun, ReportOptionsLeaveThePictureAsItIs) {
                                     "--threads", "2", "--follow", "-o", "out.png", "dados.txt"},
                                    "reported.png");
     ASSERT_EQ(reported.exit_status, kExitDataError) << reported.err;
-    const std::string picture = read_file(dir.file("plain.png"));
+    const std::string picture = read_file_bytes(dir.file("plain.png"));
     ASSERT_FALSE(picture.empty());
-    EXPECT_EQ(read_file(dir.file("reported.png")), picture);
-    EXPECT_EQ(read_file(dir.file("out.png")), picture);  // --output writes the snapshot's bytes
+    EXPECT_EQ(read_file_bytes(dir.file("reported.png")), picture);
+    EXPECT_EQ(read_file_bytes(dir.file("out.png")), picture);  // --output writes the snapshot's bytes
 }
 
 TEST_F(CheckReportRun, AReportThatCannotBeWrittenIsNamedAndTheRestIsDone) {
@@ -478,7 +472,7 @@ TEST_F(CheckReportRun, ReportsReplaceOldFilesWhole) {
     dir.write("r.tsv", std::string(100000, 'x'));
     const RunResult result = run({"dados.txt", "--rejects", "r.tsv"});
     ASSERT_EQ(result.exit_status, kExitDone) << result.err;
-    EXPECT_EQ(read_file(dir.file("r.tsv")), read_independently(dir.file("dados.txt")).rejects);
+    EXPECT_EQ(read_file_bytes(dir.file("r.tsv")), read_independently(dir.file("dados.txt")).rejects);
 }
 
 // --- Rejected points on the picture ---------------------------------------

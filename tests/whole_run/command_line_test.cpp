@@ -14,16 +14,10 @@
 namespace {
 
 using testing_support::read_png;
+using testing_support::read_file_bytes;
 using testing_support::RunOptions;
 using testing_support::RunResult;
 using testing_support::TempDir;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
@@ -133,15 +127,15 @@ TEST_F(CommandLineRun, AStandardOutputThatCannotBeWrittenIsAFailure) {
 
 TEST_F(CommandLineRun, HelpTextIsTheReadmes) {
     // The README shows the help text as it is; the two must agree.
-    const std::string readme = read_file(std::string(ENCONTRO_SOURCE_DIR) + "/README.md");
+    const std::string readme = read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/README.md");
     const std::string usage = help_text();
     ASSERT_FALSE(usage.empty());
     EXPECT_NE(readme.find("```\n" + usage + "```\n"), std::string::npos) << usage;
 }
 
 TEST_F(CommandLineRun, ReadmeShowsTheExamplesRealSummary) {
-    const std::string readme = read_file(std::string(ENCONTRO_SOURCE_DIR) + "/README.md");
-    dir.write("dados.txt", read_file(std::string(ENCONTRO_SOURCE_DIR) + "/examples/dados.txt"));
+    const std::string readme = read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/README.md");
+    dir.write("dados.txt", read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/examples/dados.txt"));
     const RunResult result = run({"--report", "dados.txt"});
     ASSERT_EQ(result.exit_status, kExitDone) << result.err;
     ASSERT_FALSE(result.out.empty());
@@ -158,7 +152,7 @@ TEST_F(CommandLineRun, ADataFileNamedLikeAnOption) {
     // With options: after --.
     const RunResult after = run({"--report-json", "r.json", "--", "--x"});
     EXPECT_EQ(after.exit_status, kExitDone) << after.err;
-    EXPECT_NE(read_file(dir.file("r.json")).find("\"data_file\": \"--x\",\n  \"header\": true,\n  \"lines\": 2,"),
+    EXPECT_NE(read_file_bytes(dir.file("r.json")).find("\"data_file\": \"--x\",\n  \"header\": true,\n  \"lines\": 2,"),
               std::string::npos);
     // Without --, it is an option.
     const RunResult unknown = run({"--report", "--x"});
@@ -209,7 +203,7 @@ TEST_F(CommandLineRun, OutputMakesTheRunHeadlessWithoutEncontroVideo) {
     // The same bytes as the snapshot of a headless run.
     const RunResult snapshot = run({"dados.txt"});
     EXPECT_EQ(snapshot.exit_status, kExitDone) << snapshot.err;
-    EXPECT_EQ(read_file(dir.file("out.png")), read_file(dir.file("shot.png")));
+    EXPECT_EQ(read_file_bytes(dir.file("out.png")), read_file_bytes(dir.file("shot.png")));
 
     // ENCONTRO_VIDEO, when set, still decides.
     options.env = {{"ENCONTRO_VIDEO", "none"}};
@@ -233,7 +227,7 @@ TEST_F(CommandLineRun, StandardInputReadsLikeTheFile) {
     std::string expected = from_file.out;
     expected.replace(expected.find("\"dados.txt\""), 11, "\"-\"");
     EXPECT_EQ(from_stdin.out, expected);
-    EXPECT_EQ(read_file(dir.file("stdin.png")), read_file(dir.file("shot.png")));
+    EXPECT_EQ(read_file_bytes(dir.file("stdin.png")), read_file_bytes(dir.file("shot.png")));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 namespace {
 
 using testing_support::compare_with_snapshot;
+using testing_support::read_file_bytes;
 using testing_support::Image;
 using testing_support::RgbImage;
 using testing_support::RunOptions;
@@ -27,13 +28,6 @@ using testing_support::RunResult;
 using testing_support::TempDir;
 
 constexpr long kMaxFigureBytes = 1'000'000;
-
-std::string read_text(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 long file_size(const std::string& file) {
     struct stat st {};
@@ -45,7 +39,7 @@ class FigureRun : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* name : {"dados.txt", "encontro.cfg", "subdiv.txt"})
-            dir.write(name, read_text(std::string(ENCONTRO_SOURCE_DIR) + "/examples/" + name));
+            dir.write(name, read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/examples/" + name));
     }
 
     // Runs on the example with args before the data file, the snapshot to shot.png.
@@ -94,7 +88,7 @@ TEST_F(FigureRun, ExampleSvgIsSmallWellFormedVectorAndLooksLikeThePng) {
     EXPECT_EQ(testing_support::run_command("xmllint --noout " + testing_support::shell_quote(dir.file("fig.svg")), &output),
               0)
         << output;
-    const std::string svg = read_text(dir.file("fig.svg"));
+    const std::string svg = read_file_bytes(dir.file("fig.svg"));
     EXPECT_EQ(svg.find("<image"), std::string::npos);
     EXPECT_EQ(svg.find("data:image"), std::string::npos);
     expect_figure_like_snapshot("fig.svg");
@@ -135,17 +129,17 @@ TEST_F(FigureRun, ExamplePdfIsSmallOnePageAndLooksLikeThePng) {
     const std::string info = pdf_info("fig.pdf");
     EXPECT_TRUE(std::regex_search(info, std::regex("\nPages: +1\n"))) << info;
     EXPECT_TRUE(std::regex_search(info, std::regex("\nPage size: +640 x 480 pts"))) << info;
-    EXPECT_EQ(read_text(dir.file("fig.pdf")).find("/Image"), std::string::npos);
+    EXPECT_EQ(read_file_bytes(dir.file("fig.pdf")).find("/Image"), std::string::npos);
     expect_figure_like_snapshot("fig.pdf");
 }
 
 TEST_F(FigureRun, ExtensionInAnyLetterCaseChoosesTheFormat) {
     ASSERT_EQ(run({"-o", "FIG.SVG"}).exit_status, 0);
-    EXPECT_EQ(read_text(dir.file("FIG.SVG")).rfind("<?xml", 0), 0u);
+    EXPECT_EQ(read_file_bytes(dir.file("FIG.SVG")).rfind("<?xml", 0), 0u);
     ASSERT_EQ(run({"--output", "Fig.Pdf"}).exit_status, 0);
-    EXPECT_EQ(read_text(dir.file("Fig.Pdf")).rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(read_file_bytes(dir.file("Fig.Pdf")).rfind("%PDF-", 0), 0u);
     ASSERT_EQ(run({"--output=fig.PDF"}).exit_status, 0);
-    EXPECT_EQ(read_text(dir.file("fig.PDF")).rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(read_file_bytes(dir.file("fig.PDF")).rfind("%PDF-", 0), 0u);
 }
 
 TEST_F(FigureRun, EgaFiguresHaveTheModesSizeAndLookLikeThePng) {
@@ -154,7 +148,7 @@ TEST_F(FigureRun, EgaFiguresHaveTheModesSizeAndLookLikeThePng) {
         ASSERT_EQ(result.exit_status, 0) << result.err;
         expect_figure_like_snapshot(figure);
     }
-    EXPECT_NE(read_text(dir.file("ega.svg")).find("width=\"640px\" height=\"350px\""), std::string::npos);
+    EXPECT_NE(read_file_bytes(dir.file("ega.svg")).find("width=\"640px\" height=\"350px\""), std::string::npos);
     const std::string info = pdf_info("ega.pdf");
     EXPECT_TRUE(std::regex_search(info, std::regex("\nPage size: +640 x 350 pts"))) << info;
 }
@@ -205,7 +199,7 @@ TEST_F(FigureRun, FigureThatCannotBeWrittenIsReportedAndTheRestOfTheRunHappens) 
         const RunResult result = run({"-o", figure, "--report-json", "report.json"});
         EXPECT_EQ(result.exit_status, 1);
         EXPECT_EQ(result.err, std::string("encontro: cannot write figure ") + figure + ": No such file or directory\n");
-        EXPECT_NE(read_text(dir.file("report.json")).find("\"points\": 2934"), std::string::npos);
+        EXPECT_NE(read_file_bytes(dir.file("report.json")).find("\"points\": 2934"), std::string::npos);
         EXPECT_TRUE(testing_support::read_png(dir.file("shot.png")).ok());
         std::remove(dir.file("report.json").c_str());
         std::remove(dir.file("shot.png").c_str());
@@ -214,11 +208,11 @@ TEST_F(FigureRun, FigureThatCannotBeWrittenIsReportedAndTheRestOfTheRunHappens) 
 
 TEST_F(FigureRun, PngOfARunWithAFigureIsThePngOfARunWithout) {
     ASSERT_EQ(run({}, {{"ENCONTRO_VIDEO", "headless"}}).exit_status, 0);
-    const std::string plain = read_text(dir.file("shot.png"));
+    const std::string plain = read_file_bytes(dir.file("shot.png"));
     ASSERT_FALSE(plain.empty());
     for (const char* figure : {"fig.svg", "fig.pdf"}) {
         ASSERT_EQ(run({"-o", figure}).exit_status, 0);
-        EXPECT_EQ(read_text(dir.file("shot.png")), plain) << figure;
+        EXPECT_EQ(read_file_bytes(dir.file("shot.png")), plain) << figure;
     }
 }
 

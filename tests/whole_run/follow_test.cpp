@@ -23,13 +23,6 @@ using namespace testing_support;
 
 namespace {
 
-std::string read_bytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 bool exists(const std::string& file) {
     struct stat status;
     return ::stat(file.c_str(), &status) == 0;
@@ -40,7 +33,7 @@ void append(const std::string& file, const std::string& bytes) {
     out << bytes;
 }
 
-std::string example_data() { return read_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/examples/dados.txt"); }
+std::string example_data() { return read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/examples/dados.txt"); }
 
 // The offset just after the n-th line end.
 size_t after_line(const std::string& data, size_t n) {
@@ -114,22 +107,22 @@ TEST(Follow, AppendedPointsAreDrawnDuringTheExplorationAndTheEndIsTheFinishedFil
     dir.write("data.txt", data);
     {
         Background reference(dir, {"--report-json", "expected.json", "data.txt"}, "expected.png");
-        ASSERT_EQ(reference.wait(), 0) << read_bytes(dir.file("stderr.txt"));
+        ASSERT_EQ(reference.wait(), 0) << read_file_bytes(dir.file("stderr.txt"));
     }
     std::remove(dir.file("first.png").c_str());
 
     dir.write("data.txt", data.substr(0, first_part));
     Background run(dir, {"--follow", "--report-json", "report.json", "data.txt"}, "shot.png");
-    ASSERT_TRUE(wait_for_file(dir.file("first.png"))) << read_bytes(dir.file("stderr.txt"));
+    ASSERT_TRUE(wait_for_file(dir.file("first.png"))) << read_file_bytes(dir.file("stderr.txt"));
     append(dir.file("data.txt"), data.substr(first_part, half_line - first_part));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     append(dir.file("data.txt"), data.substr(half_line));
-    ASSERT_EQ(run.wait(), 0) << read_bytes(dir.file("stderr.txt"));
+    ASSERT_EQ(run.wait(), 0) << read_file_bytes(dir.file("stderr.txt"));
 
-    const std::string expected = read_bytes(dir.file("expected.png"));
+    const std::string expected = read_file_bytes(dir.file("expected.png"));
     ASSERT_FALSE(expected.empty());
-    EXPECT_TRUE(read_bytes(dir.file("shot.png")) == expected) << "the final picture differs";
-    EXPECT_EQ(read_bytes(dir.file("report.json")), read_bytes(dir.file("expected.json")));
+    EXPECT_TRUE(read_file_bytes(dir.file("shot.png")) == expected) << "the final picture differs";
+    EXPECT_EQ(read_file_bytes(dir.file("report.json")), read_file_bytes(dir.file("expected.json")));
     // The points appended came after the exploration had begun.
     const Image first = read_png(dir.file("first.png"));
     const Image last = read_png(dir.file("shot.png"));
@@ -154,13 +147,13 @@ TEST(Follow, AFileThatShrinksIsReportedAndReadAgainFromItsStart) {
 
     dir.write("data.txt", before);
     Background run(dir, {"--follow", "data.txt"}, "shot.png");
-    ASSERT_TRUE(wait_for_file(dir.file("first.png"))) << read_bytes(dir.file("stderr.txt"));
+    ASSERT_TRUE(wait_for_file(dir.file("first.png"))) << read_file_bytes(dir.file("stderr.txt"));
     dir.write("data.txt", after);  // truncated, then written again
-    ASSERT_EQ(run.wait(), 0) << read_bytes(dir.file("stderr.txt"));
-    EXPECT_NE(read_bytes(dir.file("stderr.txt")).find("encontro: data.txt shrank; reading it again from its start"),
+    ASSERT_EQ(run.wait(), 0) << read_file_bytes(dir.file("stderr.txt"));
+    EXPECT_NE(read_file_bytes(dir.file("stderr.txt")).find("encontro: data.txt shrank; reading it again from its start"),
               std::string::npos)
-        << read_bytes(dir.file("stderr.txt"));
-    EXPECT_TRUE(read_bytes(dir.file("shot.png")) == read_bytes(dir.file("expected.png")));
+        << read_file_bytes(dir.file("stderr.txt"));
+    EXPECT_TRUE(read_file_bytes(dir.file("shot.png")) == read_file_bytes(dir.file("expected.png")));
 }
 
 // Without following, the end of the data ends the reading: the same file

@@ -64,7 +64,7 @@ void dotted(PixelSet& set, int x1, int y1, int x2, int y2) {
 
 // The set pixels of a text drawn on its own, relative to its top-left corner.
 PixelSet glyph(const char* text) {
-    EXPECT_TRUE(test_support::open_headless());
+    EXPECT_TRUE(testing_support::open_headless());
     gfx::cleardevice();
     gfx::setcolor(15);
     gfx::outtextxy(100, 100, text);
@@ -72,7 +72,7 @@ PixelSet glyph(const char* text) {
     for (int y = 100; y < 108; ++y)
         for (int x = 100; x < 116; ++x)
             if (gfx::getpixel(x, y) == 15) set.insert({x - 100, y - 100});
-    test_support::close_headless();
+    testing_support::close_headless();
     return set;
 }
 

@@ -21,14 +21,7 @@ using namespace testing_support;
 
 namespace {
 
-std::string read_bytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string example_data() { return read_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/examples/dados.txt"); }
+std::string example_data() { return read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/examples/dados.txt"); }
 
 struct ShellRun {
     int status = -1;
@@ -67,7 +60,7 @@ ShellRun run_shell(const TempDir& dir, const std::string& script, std::map<std::
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.err = read_bytes(err_file);
+    run.err = read_file_bytes(err_file);
     return run;
 }
 
@@ -149,16 +142,16 @@ TEST_P(PipedData, GivesTheSnapshotOfTheRegularFile) {
     dir.write("data.txt", data_case.make());
     const ShellRun regular = run_shell(dir, "\"$ENCONTRO\" --report-json report.json data.txt");
     ASSERT_EQ(regular.status, 0) << regular.err;
-    const std::string expected = read_bytes(dir.file("shot.png"));
-    const std::string expected_report = report_without_name(read_bytes(dir.file("report.json")));
+    const std::string expected = read_file_bytes(dir.file("shot.png"));
+    const std::string expected_report = report_without_name(read_file_bytes(dir.file("report.json")));
     ASSERT_FALSE(expected.empty());
     ASSERT_NE(expected_report.find("\"points\""), std::string::npos);
     std::remove(dir.file("shot.png").c_str());
     std::remove(dir.file("report.json").c_str());
     const ShellRun piped = run_shell(dir, pipe_case.script);
     EXPECT_EQ(piped.status, 0) << piped.err;
-    EXPECT_TRUE(read_bytes(dir.file("shot.png")) == expected) << "the snapshots differ";
-    EXPECT_EQ(report_without_name(read_bytes(dir.file("report.json"))), expected_report);
+    EXPECT_TRUE(read_file_bytes(dir.file("shot.png")) == expected) << "the snapshots differ";
+    EXPECT_EQ(report_without_name(read_file_bytes(dir.file("report.json"))), expected_report);
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRun, PipedData,

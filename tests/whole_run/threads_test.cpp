@@ -16,14 +16,7 @@ using namespace testing_support;
 
 namespace {
 
-std::string read_bytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string example_data() { return read_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/examples/dados.txt"); }
+std::string example_data() { return read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/examples/dados.txt"); }
 
 std::vector<std::string> example_lines() {
     std::vector<std::string> lines;
@@ -89,8 +82,8 @@ TEST_P(EveryThreadCount, GivesTheSamePictureAndReport) {
         options.env = {{"ENCONTRO_SNAPSHOT", dir.file("shot.png")}};
         const RunResult run = run_encontro(options);
         ASSERT_EQ(run.exit_status, 0) << run.err;
-        const std::string picture = read_bytes(dir.file("shot.png"));
-        const std::string report = read_bytes(dir.file("report.json"));
+        const std::string picture = read_file_bytes(dir.file("shot.png"));
+        const std::string report = read_file_bytes(dir.file("report.json"));
         ASSERT_FALSE(picture.empty());
         ASSERT_NE(report.find("\"passed\""), std::string::npos);
         if (first_picture.empty()) {
