@@ -2,10 +2,11 @@
 // "(x y z) (uF vF) (uG vG)". Each point that lies on both surfaces within the
 // tolerance is drawn at F(uF, vF) in the 3D view and in both domain windows.
 //
-// The pipeline reads, scans and checks (in worker threads when there are
-// several); here, on the drawing thread, the chunks are applied in file order:
-// values a chunk did not supply are carried from the one before, and the
-// points that pass are drawn, so the picture is that of one sequential pass.
+// The pipeline reads, scans, checks and finds the pixels of the points that
+// pass (in worker threads when there are several); here, on the drawing
+// thread, the chunks are applied in file order: values a chunk did not supply
+// are carried from the one before, and the points that pass are drawn at
+// their pixels, so the picture is that of one sequential pass.
 #include "datafiles/intersection_points.h"
 
 #include <algorithm>

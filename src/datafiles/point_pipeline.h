@@ -1,7 +1,7 @@
 // The point pipeline: the data file's bytes cut into chunks at piece
 // boundaries (the pieces of a 200-byte fgets), each chunk's pieces scanned and
-// checked, possibly by several threads at once, and the chunks handed to the
-// drawing thread one by one in file order.
+// checked and the pixels of those that pass found, possibly by several threads
+// at once, and the chunks handed to the drawing thread one by one in file order.
 //
 // Hand-over: a fixed pool of chunks circulates. A worker takes a free chunk,
 // fills it under the reading lock (the only place bytes are read, so chunks get
@@ -44,7 +44,7 @@ struct PiecePoint {
     uint32_t line;    // line ends in the chunk before the piece
     int8_t fields;    // numbers the piece supplied, 0 to 7
     // Fields whose values the chunk itself supplies (a prefix of the seven):
-    // when all 7, point holds every value and f and passed are set; fewer,
+    // when all 7, point holds every value and passed (and pixels) are set; fewer,
     // the other values are carried from earlier chunks, and the drawing
     // thread completes the point (complete_piece_point).
     int8_t known;

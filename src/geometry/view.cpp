@@ -65,7 +65,21 @@ ViewPoint project_view(const ViewFrame& a, double x, double y, double z) {
     return {static_cast<double>(h), static_cast<double>(k)};
 }
 
-ScreenReal to_screen_real(double h, double k) { return to_screen_real(view_frame(), h, k); }
+namespace {
+
+// The frame's screen part alone, for the maps that do not project (the angles
+// are left 0: no caller of it reads them).
+ViewFrame screen_frame() {
+    ViewFrame frame{};
+    frame.tam = settings.tam;
+    frame.xcentro = settings.xcentro;
+    frame.ycentro = settings.ycentro;
+    return frame;
+}
+
+}  // namespace
+
+ScreenReal to_screen_real(double h, double k) { return to_screen_real(screen_frame(), h, k); }
 
 ScreenReal to_screen_real(const ViewFrame& frame, double h, double k) {
     const long double scale = frame.tam;
@@ -102,7 +116,7 @@ namespace {
 
 }  // namespace
 
-ScreenBlock to_screen_block(double h, double k) { return to_screen_block(view_frame(), h, k); }
+ScreenBlock to_screen_block(double h, double k) { return to_screen_block(screen_frame(), h, k); }
 
 ScreenBlock to_screen_block(const ViewFrame& frame, double h, double k) {
     const double scale = frame.tam;
@@ -118,7 +132,7 @@ ScreenBlock to_screen_block(const ViewFrame& frame, double h, double k) {
     return {{truncate_to_int(r.x), truncate_to_int(r.y)}, {truncate_to_int(r.x + 1), truncate_to_int(r.y + 1)}};
 }
 
-ScreenPoint to_screen(double h, double k) { return to_screen(view_frame(), h, k); }
+ScreenPoint to_screen(double h, double k) { return to_screen(screen_frame(), h, k); }
 
 ScreenPoint to_screen(const ViewFrame& frame, double h, double k) {
     const ScreenReal r = to_screen_real(frame, h, k);
