@@ -69,8 +69,6 @@ void remember_run(uint64_t key) {
     redraw.drawn_at[slot] = redraw.change_clock;
 }
 
-// With skipping off (a test hook), every stamp differs from the last, so
-// callers never skip drawing either.
 void forget_drawn_lines() {
     std::fill(std::begin(redraw.drawn_key), std::end(redraw.drawn_key), uint64_t{0});
     ++redraw.change_clock;
