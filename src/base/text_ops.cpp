@@ -78,3 +78,12 @@ char* remove_char_all(char* text, char c) {
     *to = '\0';
     return text;
 }
+
+bool ends_with_nocase(const char* text, const char* suffix) {
+    const size_t n = std::strlen(text), m = std::strlen(suffix);
+    if (n < m) return false;
+    for (size_t i = 0; i < m; ++i) {
+        if (upper_ascii(text[n - m + i]) != upper_ascii(suffix[i])) return false;
+    }
+    return true;
+}

@@ -11,3 +11,5 @@ int16_t find_last_char(char c, const char* text);
 // Keeps positions start..end (clamped) at the front of text; nullptr, text unchanged, when start > end.
 char* keep_substring(char* text, int16_t start, int16_t end);
 char* remove_char_all(char* text, char c);
+// True when text ends in suffix, letter case ignored (ASCII letters only).
+bool ends_with_nocase(const char* text, const char* suffix);

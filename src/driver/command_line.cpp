@@ -15,9 +15,10 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cstring>
 #include <iterator>
+
+#include "base/text_ops.h"
 
 namespace {
 
@@ -38,19 +39,6 @@ struct OptionSpec {
     CommandAction action;    // help and version end the reading; every other option: run
     ApplyOption apply;       // nullptr for help and version
 };
-
-// True when name ends in suffix, letter case ignored.
-bool ends_with_nocase(const char* name, const char* suffix) {
-    const size_t n = std::strlen(name), s = std::strlen(suffix);
-    if (n < s) return false;
-    for (size_t i = 0; i < s; ++i) {
-        if (std::tolower(static_cast<unsigned char>(name[n - s + i])) !=
-            std::tolower(static_cast<unsigned char>(suffix[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool set_output(RunOptions& options, const char* written_name, const char* value, std::string& problem) {
     if (ends_with_nocase(value, ".png") || ends_with_nocase(value, ".svg") || ends_with_nocase(value, ".pdf")) {

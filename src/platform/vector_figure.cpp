@@ -7,7 +7,6 @@
 // at the start of every run, figure or not, a few milliseconds each time.
 #include "platform/vector_figure.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -23,21 +22,10 @@
 #define ENCONTRO_HAVE_CAIRO 0
 #endif
 
+#include "base/text_ops.h"
 #include "platform/atomic_file.h"
 
 namespace platform {
-
-namespace {
-
-bool ends_with_nocase(const char* text, const char* suffix) {
-    const size_t n = std::strlen(text), m = std::strlen(suffix);
-    if (n < m) return false;
-    for (size_t i = 0; i < m; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[n - m + i])) != suffix[i]) return false;
-    return true;
-}
-
-}  // namespace
 
 FigureFormat figure_format_of(const char* file) {
     if (file == nullptr) return FigureFormat::none;

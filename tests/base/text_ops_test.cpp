@@ -158,4 +158,18 @@ TEST(RemoveCharAll, HandlesALongText) {
     EXPECT_EQ(std::string(buffer.data()), std::string(33333, 'k'));
 }
 
+TEST(EndsWithNocase, MatchesTheEndInAnyLetterCase) {
+    struct Case {
+        const char* text;
+        const char* suffix;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"fig.svg", ".svg", true}, {"FIG.SVG", ".svg", true}, {"fig.Pdf", ".PDF", true},
+        {"fig.svgz", ".svg", false}, {"svg", ".svg", false}, {".svg", ".svg", true},
+        {"", "", true},            {"x", "", true},           {"fig.sv\xc7", ".sv\xe7", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ends_with_nocase(c.text, c.suffix), c.expected) << c.text << " " << c.suffix;
+}
+
 }  // namespace
