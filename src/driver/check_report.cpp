@@ -15,6 +15,7 @@
 #include <limits>
 #include <string>
 
+#include "base/shown_text.h"
 #include "driver/command_line.h"
 #include "platform/atomic_file.h"
 
@@ -318,7 +319,7 @@ bool write_report_file(const char* what, const char* file, const std::function<b
     }
     if (!written) {
         std::fprintf(stderr, "encontro: cannot write %s %s: %s\n", what,
-                     std::strcmp(file, "-") == 0 ? "to standard output" : file, error.c_str());
+                     std::strcmp(file, "-") == 0 ? "to standard output" : shown_text(file).c_str(), error.c_str());
     }
     return written;
 }
@@ -390,7 +391,8 @@ bool write_check_reports(const RunOptions& options) {
     bool written = true;
     if (options.rejects != nullptr) {
         if (rejects_stream == nullptr) {
-            std::fprintf(stderr, "encontro: cannot write rejects %s: %s\n", options.rejects, reject_error.c_str());
+            std::fprintf(stderr, "encontro: cannot write rejects %s: %s\n", shown_text(options.rejects).c_str(),
+                         reject_error.c_str());
             written = false;
         } else {
             written = write_report_file("rejects", options.rejects, copy_rejects) && written;

@@ -22,6 +22,7 @@
 #define ENCONTRO_HAVE_CAIRO 0
 #endif
 
+#include "base/shown_text.h"
 #include "base/text_ops.h"
 #include "platform/atomic_file.h"
 
@@ -37,7 +38,7 @@ FigureFormat figure_format_of(const char* file) {
 bool figure_or_report(const char* file) {
     std::string error;
     if (write_figure(file, recorded_figure(), figure_format_of(file), &error)) return true;
-    std::fprintf(stderr, "encontro: cannot write figure %s: %s\n", file, error.c_str());
+    std::fprintf(stderr, "encontro: cannot write figure %s: %s\n", shown_text(file).c_str(), error.c_str());
     return false;
 }
 

@@ -467,6 +467,31 @@ TEST_F(CheckReportRun, AReportThatCannotBeWrittenIsNamedAndTheRestIsDone) {
     EXPECT_NE(output.out.find("Check of dados.txt"), std::string::npos);
 }
 
+TEST_F(CheckReportRun, FilesThatCannotBeWrittenAreNamedWithTheirControlBytesEscaped) {
+    dir.write("dados.txt", fixture_file());
+    // A folder that does not exist, named with an escape sequence that a
+    // terminal would obey if it were printed as it is.
+    const std::string folder = dir.file("no\x1b[2Jfolder\n");
+    const std::string shown = dir.file("no\\x1b[2Jfolder\\x0a");
+    struct Case {
+        std::vector<std::string> options;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--report-json", folder + "/r.json"}, "encontro: cannot write report " + shown + "/r.json: "},
+        {{"--rejects", folder + "/r.tsv"}, "encontro: cannot write rejects " + shown + "/r.tsv: "},
+        {{"-o", folder + "/fig.svg"}, "encontro: cannot write figure " + shown + "/fig.svg: "},
+        {{"-o", folder + "/fig.png"}, "encontro: cannot write snapshot " + shown + "/fig.png: "},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"dados.txt"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const RunResult result = run(args);
+        EXPECT_EQ(result.exit_status, kExitFileNotWritten) << c.message;
+        EXPECT_EQ(result.err, c.message + "No such file or directory\n");
+    }
+}
+
 TEST_F(CheckReportRun, ReportsReplaceOldFilesWhole) {
     dir.write("dados.txt", fixture_file());
     dir.write("r.tsv", std::string(100000, 'x'));
