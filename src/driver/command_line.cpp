@@ -253,7 +253,8 @@ void print_option_help(std::FILE* out) {
                  "--threads, one thread a core reads and checks the points.\n\n"
                  "Exit status: 0 done, 1 a file could not be written, 2 bad input script,\n"
                  "64 bad command line, 65 --strict and a point failed, 66 data file not opened,\n"
-                 "69 no graphics.\n",
+                 "69 no graphics, 74 a file could not be read or the display went away,\n"
+                 "130 or 143 a headless run ended by SIGINT or SIGTERM.\n",
                  "    --", "end of the options");
 }
 

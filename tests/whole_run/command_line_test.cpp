@@ -133,6 +133,37 @@ TEST_F(CommandLineRun, HelpTextIsTheReadmes) {
     EXPECT_NE(readme.find("```\n" + usage + "```\n"), std::string::npos) << usage;
 }
 
+TEST_F(CommandLineRun, HelpNamesEveryExitStatusOfTheReadmesTable) {
+    const std::string readme = read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/README.md");
+    const size_t table = readme.find("## Exit status\n");
+    ASSERT_NE(table, std::string::npos);
+    const std::string usage = help_text();
+    const size_t listed = usage.find("Exit status: ");
+    ASSERT_NE(listed, std::string::npos);
+    const std::string statuses = usage.substr(listed);
+    // Every row "| N |" or "| N, M |" of the table, up to the end of the table.
+    std::vector<std::string> numbers;
+    for (size_t at = readme.find("\n| ", table); at != std::string::npos && at < readme.find("\n\n", table + 16);
+         at = readme.find("\n| ", at + 1)) {
+        const std::string cell = readme.substr(at + 3, readme.find(" |", at + 3) - (at + 3));
+        std::string number;
+        for (const char c : cell + ",") {
+            if (c >= '0' && c <= '9') {
+                number += c;
+            } else if (!number.empty()) {
+                numbers.push_back(number);
+                number.clear();
+            }
+        }
+    }
+    ASSERT_GE(numbers.size(), 10u);
+    for (const std::string& number : numbers) {
+        const bool named = statuses.find(" " + number + " ") != std::string::npos ||
+                           statuses.find("\n" + number + " ") != std::string::npos;
+        EXPECT_TRUE(named) << "status " << number << " is missing from the help:\n" << statuses;
+    }
+}
+
 TEST_F(CommandLineRun, ReadmeShowsTheExamplesRealSummary) {
     const std::string readme = read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/README.md");
     dir.write("dados.txt", read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/examples/dados.txt"));
