@@ -33,10 +33,10 @@ foreach(page encontro encontro-sample-data)
   install(FILES ${PROJECT_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
-# The README keeps its picture beside it, so that its image link still works.
+# The README keeps its pictures beside it, so that its image links still work.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES COPYRIGHT DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
-install(FILES docs/example.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES docs/example.png docs/example.svg docs/web.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # Everything a run of the example reads from its current directory.
 install(FILES examples/dados.txt examples/encontro.cfg examples/subdiv.txt examples/explore.script
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -28,6 +28,8 @@ bin/encontro-sample-data
 share/doc/encontro/README.md
 share/doc/encontro/copyright
 share/doc/encontro/docs/example.png
+share/doc/encontro/docs/example.svg
+share/doc/encontro/docs/web.png
 share/doc/encontro/examples/dados.txt
 share/doc/encontro/examples/encontro.cfg
 share/doc/encontro/examples/explore.script

@@ -174,6 +174,35 @@ TEST_F(CommandLineRun, ReadmeShowsTheExamplesRealSummary) {
         << result.out;
 }
 
+// The README's file with failures, as it shows it: its summary and its
+// rejects are what the program prints for that file.
+TEST_F(CommandLineRun, ReadmeShowsTheFailingFilesRealSummaryAndRejects) {
+    const std::string readme = read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/README.md");
+    const std::string opening = "A file with failures (`bad.txt`):\n\n```\n";
+    const size_t start = readme.find(opening);
+    ASSERT_NE(start, std::string::npos);
+    const size_t data_start = start + opening.size();
+    const size_t data_end = readme.find("```\n", data_start);
+    ASSERT_NE(data_end, std::string::npos);
+    dir.write("bad.txt", readme.substr(data_start, data_end - data_start));
+
+    const RunResult report = run({"--report", "bad.txt"});
+    ASSERT_EQ(report.exit_status, kExitDone) << report.err;
+    ASSERT_NE(report.out.find("4   off F only 1, off G only 1, off both 1, not a number 1"), std::string::npos)
+        << report.out;
+    EXPECT_NE(readme.find("$ encontro --report bad.txt\n" + report.out + "```\n"), std::string::npos)
+        << report.out;
+
+    const RunResult rejects = run({"--rejects", "-", "bad.txt"});
+    ASSERT_EQ(rejects.exit_status, kExitDone) << rejects.err;
+    ASSERT_FALSE(rejects.out.empty());
+    // Shown inside a list item: each line indented by two blanks.
+    std::string indented;
+    std::istringstream lines(rejects.out);
+    for (std::string line; std::getline(lines, line);) indented += "  " + line + "\n";
+    EXPECT_NE(readme.find("  ```\n" + indented + "  ```\n"), std::string::npos) << rejects.out;
+}
+
 TEST_F(CommandLineRun, ADataFileNamedLikeAnOption) {
     dir.write("--x", std::string("(ponto inter)\n") + kPoint);
     // Alone, as the old program took it: the data file.

@@ -2,9 +2,12 @@
 // report are the same bytes for one thread, two, seven and the default (one a
 // core), on the example, on a million points, and on a file whose lines are
 // long or supply only some numbers all through (so every chunk boundary falls
-// among them).
+// among them). The report's count of points is pinned against a count of the
+// file's pieces made here, so every thread count losing or doubling the same
+// chunk does not pass unseen.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -55,6 +58,20 @@ std::string long_and_partial_lines() {
     return data;
 }
 
+// Points the check counts: one for each piece of at most 199 bytes (line end
+// included) of each line after a header.
+uint64_t pieces_after_header(const std::string& data) {
+    uint64_t pieces = 0;
+    size_t start = data.rfind("(ponto inter", 0) == 0 ? data.find('\n') + 1 : 0;
+    while (start < data.size()) {
+        const size_t end = data.find('\n', start);
+        const size_t length = (end == std::string::npos ? data.size() : end + 1) - start;
+        pieces += (length + 198) / 199;
+        start += length;
+    }
+    return pieces;
+}
+
 struct FileCase {
     const char* name;
     std::string (*make)();
@@ -72,7 +89,9 @@ class EveryThreadCount : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(EveryThreadCount, GivesTheSamePictureAndReport) {
     TempDir dir;
-    dir.write("data.txt", GetParam().make());
+    const std::string data = GetParam().make();
+    dir.write("data.txt", data);
+    const std::string points = "\"points\": " + std::to_string(pieces_after_header(data)) + ",";
     std::string first_picture, first_report;
     for (const char* threads : {"1", "2", "7", ""}) {
         RunOptions options;
@@ -85,7 +104,7 @@ TEST_P(EveryThreadCount, GivesTheSamePictureAndReport) {
         const std::string picture = read_file_bytes(dir.file("shot.png"));
         const std::string report = read_file_bytes(dir.file("report.json"));
         ASSERT_FALSE(picture.empty());
-        ASSERT_NE(report.find("\"passed\""), std::string::npos);
+        ASSERT_NE(report.find(points), std::string::npos) << report;
         if (first_picture.empty()) {
             first_picture = picture;
             first_report = report;
