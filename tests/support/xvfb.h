@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "explore/mouse_services.h"
 #include "support/run_program.h"
 
 namespace testing_support {
@@ -121,6 +122,9 @@ private:
 
 // Each pixel of a snapshot mapped through its own palette, scaled up by a whole factor.
 RgbImage snapshot_colours(const Image& snapshot, int scale = 1);
+// The picture with a pointer image drawn over it, its hot spot at (x, y):
+// screen-mask bits keep the picture, cursor-mask bits flip to white.
+RgbImage with_pointer(RgbImage picture, const CursorMask& mask, int hot_x, int hot_y, int x, int y);
 // The number of pixels where two images differ (all of them when the sizes differ);
 // the first difference is described in where.
 long count_differences(const RgbImage& a, const RgbImage& b, std::string* where = nullptr);

@@ -53,21 +53,6 @@ protected:
         return snapshot_colours(run.image);
     }
 
-    // The picture with the pointer image drawn over it at (x, y): cursor-mask
-    // bits in white, screen-mask bits keeping the picture.
-    static RgbImage with_pointer(RgbImage picture, const CursorMask& mask, int hot_x, int hot_y, int x, int y) {
-        for (int row = 0; row < 16; ++row)
-            for (int column = 0; column < 16; ++column) {
-                const int px = x - hot_x + column, py = y - hot_y + row;
-                if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) continue;
-                const uint32_t bit = 0x8000u >> column;
-                uint32_t& pixel = picture.rgb[static_cast<size_t>(py) * picture.width + px];
-                if (!(mask.screen[row] & bit)) pixel = 0;
-                if (mask.cursor[row] & bit) pixel ^= 0xFFFFFF;
-            }
-        return picture;
-    }
-
     // Waits until the window shows expected (or the time runs out); the last screenshot.
     RgbImage wait_for_picture(unsigned long window, const RgbImage& expected, int timeout_ms = kWindowTimeoutMs) {
         return xvfb_->wait_for_picture(window, expected, timeout_ms);
@@ -100,39 +85,26 @@ TEST_F(ExploreWindowRun, PointerInFShowsThePanelAndTheRingAndCross) {
     EXPECT_TRUE(run->wait_exit(5000).has_value());
 }
 
+// A click marks the point, whether the button is held long enough for a poll
+// of the loop to find it down or pressed and released at once (as a touchpad
+// tap is), with and without a window manager.
 TEST_F(ExploreWindowRun, AClickShowsTheMarker) {
     const RgbImage texts = headless_picture("move 65 130\n");
     const RgbImage marked = headless_picture("move 65 130\ndown left\nup left\n");
     ASSERT_TRUE(texts.ok() && marked.ok());
-    TempDir dir;
-    auto run = start(dir);
-    unsigned long window = xvfb_->find_window(kTitle, kWindowTimeoutMs);
-    ASSERT_NE(window, 0u) << run->err();
-    const WindowGeometry g = xvfb_->geometry(window);
-    xvfb_->move_pointer(g.x + 65, g.y + 130);
-    // The loop is running once the panel shows the texts.
-    const RgbImage want_texts = with_pointer(texts, crosshair_cursor, 8, 8, 65, 130);
-    std::string where;
-    ASSERT_EQ(count_differences(wait_for_picture(window, want_texts), want_texts, &where), 0) << where;
-    // The button is held long enough for a poll of the loop to find it down.
-    xvfb_->run("xdotool mousedown 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    xvfb_->run("xdotool mouseup 1");
-    const RgbImage want = with_pointer(marked, crosshair_cursor, 8, 8, 65, 130);
-    EXPECT_EQ(count_differences(wait_for_picture(window, want), want, &where), 0) << where;
-    xvfb_->key(window, "a");
-    EXPECT_TRUE(run->wait_exit(5000).has_value());
-}
-
-// A quick click (press and release sent at once, as a touchpad tap is) marks
-// the point too, with and without a window manager.
-TEST_F(ExploreWindowRun, AQuickClickShowsTheMarker) {
-    const RgbImage texts = headless_picture("move 65 130\n");
-    const RgbImage marked = headless_picture("move 65 130\ndown left\nup left\n");
-    ASSERT_TRUE(texts.ok() && marked.ok());
-    for (bool manager : {false, true}) {
-        SCOPED_TRACE(manager ? "openbox" : "no window manager");
-        if (manager) {
+    struct Case {
+        const char* name;
+        bool held;     // mouse down, 100 ms, mouse up; else one quick click
+        bool manager;  // under openbox
+    };
+    const Case cases[] = {
+        {"held click", true, false},
+        {"quick click", false, false},
+        {"quick click under openbox", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.manager) {
             if (!Xvfb::window_manager_available()) GTEST_SKIP() << "openbox not installed";
             ASSERT_TRUE(xvfb_->start_window_manager());
         }
@@ -142,10 +114,17 @@ TEST_F(ExploreWindowRun, AQuickClickShowsTheMarker) {
         ASSERT_NE(window, 0u) << run->err();
         const WindowGeometry g = xvfb_->geometry(window);
         xvfb_->move_pointer(g.x + 65, g.y + 130);
+        // The loop is running once the panel shows the texts.
         const RgbImage want_texts = with_pointer(texts, crosshair_cursor, 8, 8, 65, 130);
         std::string where;
         ASSERT_EQ(count_differences(wait_for_picture(window, want_texts), want_texts, &where), 0) << where;
-        xvfb_->click(1);
+        if (c.held) {
+            xvfb_->run("xdotool mousedown 1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            xvfb_->run("xdotool mouseup 1");
+        } else {
+            xvfb_->click(1);
+        }
         const RgbImage want = with_pointer(marked, crosshair_cursor, 8, 8, 65, 130);
         EXPECT_EQ(count_differences(wait_for_picture(window, want), want, &where), 0) << where;
         xvfb_->key(window, "a");

@@ -323,20 +323,6 @@ RgbImage headless_picture(const std::string& data, const std::string& config, co
     return snapshot_colours(run.image);
 }
 
-// The picture with a pointer image drawn over it at (x, y).
-RgbImage with_pointer(RgbImage picture, const CursorMask& mask, int hot_x, int hot_y, int x, int y) {
-    for (int row = 0; row < 16; ++row)
-        for (int column = 0; column < 16; ++column) {
-            const int px = x - hot_x + column, py = y - hot_y + row;
-            if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) continue;
-            const uint32_t bit = 0x8000u >> column;
-            uint32_t& pixel = picture.rgb[static_cast<size_t>(py) * picture.width + px];
-            if (!(mask.screen[row] & bit)) pixel = 0;
-            if (mask.cursor[row] & bit) pixel ^= 0xFFFFFF;
-        }
-    return picture;
-}
-
 // Waits until the cursor the X server shows is hidden (or shown); the last answer.
 std::optional<bool> wait_for_cursor(const Xvfb& xvfb, bool hidden, int timeout_ms = 5000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
