@@ -12,4 +12,8 @@ struct RunOptions {
     bool show_rejected = false;         // --show-rejected: failed points drawn in light red
     bool follow = false;                // --follow: keep reading the data file as it grows
     int threads = 0;                    // --threads: 0 is the machine's cores
+    double tolerance_f = 0.1;           // --tolerance: the check's bound for F
+    double tolerance_g = 0.1;           // and for G (positive finite)
+    const char* compare = nullptr;      // --compare: a second data file drawn over the first; "-": standard input
+    bool options_given = false;         // the command line held at least one option
 };

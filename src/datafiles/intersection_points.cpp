@@ -75,6 +75,8 @@ struct Stage {
     bool header = false;
     bool started = false;                     // a chunk has been applied
     int64_t bytes_applied = 0;
+    int64_t points = 0;           // pieces applied (since the file's start)
+    int64_t complete_points = 0;  // of them, those that supplied seven numbers
 };
 
 std::unique_ptr<Stage> followed;  // the stage kept while following
@@ -105,6 +107,8 @@ void apply_chunk(Stage& stage, PointChunk& chunk) {
         // The file's start (again, when it shrank): lines and carried values start over.
         stage.carried = kUnsetPoint;
         stage.line_ends = 0;
+        stage.points = 0;
+        stage.complete_points = 0;
     }
     const bool first_chunk = !stage.started;
     stage.started = true;
@@ -112,6 +116,8 @@ void apply_chunk(Stage& stage, PointChunk& chunk) {
     // the chunk: no piece before them in the chunk supplied them.
     const bool observed = point_observer != nullptr;
     auto apply_piece = [&stage, &chunk, observed](PiecePoint& piece, PointCheck& check) {
+        ++stage.points;
+        stage.complete_points += piece.fields == 7 ? 1 : 0;
         if (piece.known < 7) complete_piece_point(piece, stage.carried, observed ? &check : nullptr, stage.plan);
         if (observed) observe(stage, chunk, piece, check);
         if (piece.passed) draw_point_pixels(stage.plan, piece.pixels);
@@ -146,7 +152,7 @@ void end_of_data(const Stage& stage) {
 }
 
 PointFileSummary summary_of(const Stage& stage) {
-    return {stage.header, stage.line_ends + (stage.open_line ? 1 : 0)};
+    return {stage.header, stage.line_ends + (stage.open_line ? 1 : 0), stage.points, stage.complete_points};
 }
 
 // Draws in the stage's viewport and gives the one in force back after.
@@ -186,6 +192,8 @@ PointFileSummary plot_intersection_points(FILE* file, const char* file_name, con
 
 void set_point_observer(PointObserver observer) { point_observer = observer; }
 
+bool following_intersection_points() { return followed != nullptr; }
+
 void follow_intersection_points() {
     if (!followed) return;
     // NOTE: headless there is no time between the input script's steps; a
@@ -203,7 +211,7 @@ void follow_intersection_points() {
 }
 
 PointFileSummary end_following() {
-    if (!followed) return {false, 0};
+    if (!followed) return {false, 0, 0, 0};
     std::unique_ptr<Stage> stage = std::move(followed);
     stage->pipeline.finish();
     {

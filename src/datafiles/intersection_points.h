@@ -32,6 +32,8 @@ using PointObserver = void (*)(const CheckedPoint& point);
 struct PointFileSummary {
     bool header;    // the first line is a header
     int64_t lines;  // physical lines of the file, the header included
+    int64_t points = 0;           // pieces checked (every piece after the header)
+    int64_t complete_points = 0;  // of them, the pieces that supplied all seven numbers
 };
 
 // Hands every checked point to observer from now on; nullptr for none.
@@ -45,6 +47,9 @@ PointFileSummary plot_intersection_points(FILE* file, const char* file_name, con
 // waits call it); headless it waits briefly, so that each step of the input
 // script gives the file time to grow.
 void follow_intersection_points();
+// True while a file is followed (a pipe whose writer closed is read to its end
+// at once and is not).
+bool following_intersection_points();
 // Following: reads the file to its present end (a last line without its line
 // end included), draws, stops following and closes the file; the summary then
 // covers the whole file. Nothing (an empty summary) when not following.

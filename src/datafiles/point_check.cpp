@@ -1,5 +1,6 @@
 // The check of an intersection point: within the tolerance of F(uF, vF) and
-// of G(uG, vG) in each coordinate, in extended precision.
+// of G(uG, vG) in each coordinate, in extended precision. The tolerance is
+// 0.1 for both unless the run sets its own (one for F, one for G).
 #include "datafiles/point_check.h"
 
 #include <cmath>
@@ -15,26 +16,34 @@ inline long double difference(double listed, double surface) {
     return std::fabs(static_cast<long double>(listed) - static_cast<long double>(surface));
 }
 
-// |listed - surface| < 0.1 as the extended difference decides it, decided in
-// double where that provably agrees. NOTE: both differences are the exact
+// |listed - surface| < bound as the extended difference decides it, decided
+// in double where that provably agrees. NOTE: both differences are the exact
 // difference rounded once (to 53 or to 64 bits; a difference too large for
-// a double rounds to infinity), rounding is monotone and 0.1 (the double) is
-// representable in both. So a double difference below 0.1 means an exact one
-// below it, whose extended rounding is at most 0.1, and not 0.1 itself: that
-// would put the exact difference within half an extended unit of 0.1, where
-// the double difference rounds to 0.1 too. Likewise above. Only a double
-// difference of exactly 0.1 is left to the extended difference. A NaN fails
-// in both.
-inline bool within_tolerance(double listed, double surface) {
+// a double rounds to infinity), rounding is monotone and the bound (a double)
+// is representable in both. So a double difference below the bound means an
+// exact one below it, whose extended rounding is at most the bound, and not
+// the bound itself: that would put the exact difference within half an
+// extended unit of the bound, where the double difference rounds to the bound
+// too. Likewise above. Only a double difference equal to the bound is left to
+// the extended difference. A NaN fails in both.
+inline bool within_tolerance(double listed, double surface, double bound) {
     const double quick = std::fabs(listed - surface);
-    if (quick != 0.1) return quick < 0.1;
-    return difference(listed, surface) < kCheckTolerance;
+    if (quick != bound) return quick < bound;
+    return difference(listed, surface) < static_cast<long double>(bound);
 }
 
 // The larger of two differences; NaN when either is (std::fmax would drop it).
 inline long double largest(long double a, long double b) { return (a > b || std::isnan(a)) ? a : b; }
 
+// The bounds in force. NOTE: written only before a point stage starts its
+// threads, read by them after.
+CheckTolerance tolerance_in_force;
+
 }  // namespace
+
+void set_check_tolerance(const CheckTolerance& tolerance) { tolerance_in_force = tolerance; }
+
+const CheckTolerance& check_tolerance() { return tolerance_in_force; }
 
 PointCheck check_point(double x, double y, double z, const SurfacePoint& f, double uG, double vG) {
     // NOTE: all three differences are below the tolerance exactly when the
@@ -48,14 +57,16 @@ PointCheck check_point(double x, double y, double z, const SurfacePoint& f, doub
     check.distance_g = largest(largest(difference(x, gx), difference(y, gy)), difference(z, gz));
     check.nearest_f = static_cast<double>(check.distance_f);
     check.nearest_g = static_cast<double>(check.distance_g);
-    check.passed = check.distance_f < kCheckTolerance && check.distance_g < kCheckTolerance;
+    const long double bound_f = tolerance_in_force.f, bound_g = tolerance_in_force.g;
+    check.passed = check.distance_f < bound_f && check.distance_g < bound_g;
+    check.distance_fg = largest(largest(difference(f.x, gx), difference(f.y, gy)), difference(f.z, gz));
     return check;
 }
 
 CheckFailure failure_of(const PointCheck& check) {
     if (std::isnan(check.distance_f) || std::isnan(check.distance_g)) return CheckFailure::not_a_number;
-    const bool off_f = !(check.distance_f < kCheckTolerance);
-    const bool off_g = !(check.distance_g < kCheckTolerance);
+    const bool off_f = !(check.distance_f < static_cast<long double>(tolerance_in_force.f));
+    const bool off_g = !(check.distance_g < static_cast<long double>(tolerance_in_force.g));
     if (off_f && off_g) return CheckFailure::off_both;
     if (off_f) return CheckFailure::off_f;
     if (off_g) return CheckFailure::off_g;
@@ -65,12 +76,13 @@ CheckFailure failure_of(const PointCheck& check) {
 int16_t check_against_surfaces(double x, double y, double z, const SurfacePoint& f, double uG, double vG) {
     // NOTE: the verdict alone, stopping at the first comparison that fails:
     // the same verdict as check_point's (a test proves it), at less cost.
-    if (!within_tolerance(x, f.x)) return 0;
-    if (!within_tolerance(x, surface_g_x(uG, vG))) return 0;
-    if (!within_tolerance(y, f.y)) return 0;
-    if (!within_tolerance(y, surface_g_y(uG, vG))) return 0;
-    if (!within_tolerance(z, f.z)) return 0;
-    if (!within_tolerance(z, surface_g_z(uG, vG))) return 0;
+    const double bound_f = tolerance_in_force.f, bound_g = tolerance_in_force.g;
+    if (!within_tolerance(x, f.x, bound_f)) return 0;
+    if (!within_tolerance(x, surface_g_x(uG, vG), bound_g)) return 0;
+    if (!within_tolerance(y, f.y, bound_f)) return 0;
+    if (!within_tolerance(y, surface_g_y(uG, vG), bound_g)) return 0;
+    if (!within_tolerance(z, f.z, bound_f)) return 0;
+    if (!within_tolerance(z, surface_g_z(uG, vG), bound_g)) return 0;
     return 1;
 }
 

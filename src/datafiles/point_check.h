@@ -5,8 +5,19 @@
 
 #include "geometry/surfaces.h"
 
-// The bound each coordinate difference must stay under: the double 0.1.
+// The bound each coordinate difference must stay under by default: the double 0.1.
 constexpr long double kCheckTolerance = 0.1;
+
+// The bounds in force, one for the differences to F and one for those to G:
+// positive finite doubles, 0.1 both unless the run sets others.
+struct CheckTolerance {
+    double f = 0.1;
+    double g = 0.1;
+};
+// Sets the bounds every later check compares with. Before any check starts
+// (the point stage's threads read them).
+void set_check_tolerance(const CheckTolerance& tolerance);
+const CheckTolerance& check_tolerance();
 
 // What the check found for one point.
 struct PointCheck {
@@ -19,7 +30,10 @@ struct PointCheck {
     // without loading extended values again.
     double nearest_f;
     double nearest_g;
-    bool passed;  // both distances below the tolerance (a NaN fails)
+    bool passed;  // distance_f below the tolerance for F, distance_g below that for G (a NaN fails)
+    // The largest of the three differences |F(uF, vF) - G(uG, vG)|: how far
+    // apart the two surface points are, whatever was listed; NaN as above.
+    long double distance_fg;
 };
 
 enum class CheckFailure { none, off_f, off_g, off_both, not_a_number };
@@ -28,7 +42,7 @@ enum class CheckFailure { none, off_f, off_g, off_both, not_a_number };
 PointCheck check_point(double x, double y, double z, const SurfacePoint& f, double uG, double vG);
 // Why a check failed: not a number when a distance is NaN, else the surfaces the point is off.
 CheckFailure failure_of(const PointCheck& check);
-// 1 when the point lies within 0.1 of F(uF, vF) and of G(uG, vG) in every coordinate.
+// 1 when the point lies within the tolerance of F(uF, vF) and of G(uG, vG) in every coordinate.
 int16_t check_intersection_point(double x, double y, double z, double uF, double vF, double uG, double vG);
 // The same verdict with F(uF, vF) already evaluated (by surface_f_point), without the distances.
 int16_t check_against_surfaces(double x, double y, double z, const SurfacePoint& f, double uG, double vG);

@@ -15,6 +15,9 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -85,6 +88,38 @@ bool set_threads(RunOptions& options, const char* written_name, const char* valu
     return false;
 }
 
+// A positive finite number written whole, as strtod reads it (no blanks around it).
+bool read_tolerance(const std::string& text, double& value) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) != 0) return false;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return *end == '\0' && std::isfinite(value) && value > 0;
+}
+
+// T for both surfaces, or TF,TG: one for F and one for G.
+bool set_tolerance(RunOptions& options, const char* written_name, const char* value, std::string& problem) {
+    const std::string text = value;
+    const size_t comma = text.find(',');
+    double f = 0, g = 0;
+    const bool read = comma == std::string::npos
+                          ? read_tolerance(text, f) && read_tolerance(text, g)
+                          : read_tolerance(text.substr(0, comma), f) && read_tolerance(text.substr(comma + 1), g);
+    if (read) {
+        options.tolerance_f = f;
+        options.tolerance_g = g;
+        return true;
+    }
+    problem = std::string("option '") + written_name +
+              "' needs a positive finite number, or two joined by a comma (F's,G's), not '" + value + "'";
+    return false;
+}
+
+bool set_compare(RunOptions& options, const char* written_name, const char* value, std::string& problem) {
+    if (!file_name_given(written_name, value, problem)) return false;
+    options.compare = value;
+    return true;
+}
+
 bool set_report(RunOptions& options, const char*, const char*, std::string&) {
     options.report = true;
     return true;
@@ -118,6 +153,10 @@ const OptionSpec kOptions[] = {
      set_follow},
     {"--threads", nullptr, "N", "threads reading and checking points, 1 to 1024", CommandAction::run,
      set_threads},
+    {"--tolerance", nullptr, "T", "the check's tolerance: T, or TF,TG for F and G (0.1)", CommandAction::run,
+     set_tolerance},
+    {"--compare", nullptr, "FILE2", "check FILE2 too and draw its points in light green", CommandAction::run,
+     set_compare},
     {"--help", "-h", nullptr, "print this help and exit", CommandAction::help, nullptr},
     {"--version", nullptr, nullptr, "print the version and exit", CommandAction::version, nullptr},
 };
@@ -155,12 +194,20 @@ std::string colliding_outputs(const RunOptions& options) {
                               {"--report-json", options.report_json},
                               {"--rejects", options.rejects}};
     const char* data_file = std::strcmp(options.data_file, "-") == 0 ? "/dev/stdin" : options.data_file;
+    const char* compare = options.compare;
+    if (compare != nullptr && std::strcmp(compare, "-") == 0) compare = "/dev/stdin";
+    if (compare != nullptr && std::strcmp(compare, "/dev/stdin") == 0 && std::strcmp(data_file, "/dev/stdin") == 0) {
+        return "option '--compare': standard input is already the data file";
+    }
     for (size_t i = 0; i < std::size(outputs); ++i) {
         const Output& out = outputs[i];
         // Standard output may take several reports one after the other.
         if (out.file == nullptr || std::strcmp(out.file, "-") == 0) continue;
         if (same_file(out.file, data_file)) {
             return std::string("option '") + out.option + "': '" + out.file + "' is the data file";
+        }
+        if (compare != nullptr && same_file(out.file, compare)) {
+            return std::string("option '") + out.option + "': '" + out.file + "' is the file of '--compare'";
         }
         for (size_t j = 0; j < i; ++j) {
             if (outputs[j].file != nullptr && same_file(out.file, outputs[j].file)) {
@@ -219,6 +266,7 @@ CommandLine read_command_line(int argc, char** argv) {
                 else problem = "option '" + name + "' needs a value (" + spec->value_name + ")";
             }
             if (problem.empty()) spec->apply(options, name.c_str(), value, problem);
+            options.options_given = true;
         }
         if (command.problem.empty()) command.problem = problem;
     }

@@ -1,7 +1,7 @@
 // The program driver: the command line (usage text), the data file, the
-// configuration file, then scene, subdivision marks, intersection points and
-// the final mouse exploration or key wait, in this order, back to text mode,
-// and the check reports the command line asks for.
+// configuration file, then scene, subdivision marks, intersection points (and
+// those of a compare file) and the final mouse exploration or key wait, in this
+// order, back to text mode, and the check reports the command line asks for.
 #include "driver/driver.h"
 
 #include <cerrno>
@@ -10,10 +10,14 @@
 #include <cstring>
 #include <string>
 
+#include "base/shown_text.h"
 #include "config/config_reader.h"
+#include "datafiles/compare_points.h"
 #include "datafiles/intersection_points.h"
+#include "datafiles/point_check.h"
 #include "datafiles/subdivision.h"
 #include "report/check_report.h"
+#include "report/line_format_hint.h"
 #include "driver/command_line.h"
 #include "driver/program_name.h"
 #include "report/show_rejected.h"
@@ -83,17 +87,55 @@ void count_and_draw_rejected(const CheckedPoint& point) {
     draw_rejected_point(point);
 }
 
+// The observer of the data file's points the options ask for.
+PointObserver data_file_observer(const RunOptions& options) {
+    if (options.show_rejected) return count_and_draw_rejected;
+    if (wants_check_report(options)) return count_checked_point;
+    return nullptr;  // a plain run: the point stage is not observed
+}
+
 // What the options ask of the display and of the point stage, before graphics start.
 void prepare_options(const RunOptions& options) {
     if (options.output != nullptr) {
         platform::request_screen_file(options.output);
         platform::request_default_video("headless");
     }
+    set_check_tolerance({options.tolerance_f, options.tolerance_g});
     start_check_report(options);
-    PointObserver observer = nullptr;  // a plain run: the point stage is not observed
-    if (options.show_rejected) observer = count_and_draw_rejected;
-    else if (wants_check_report(options)) observer = count_checked_point;
-    set_point_observer(observer);
+    set_point_observer(data_file_observer(options));
+}
+
+// The hint on a file whose lines gave no point, for runs with options only:
+// a run without them prints what it always did.
+void hint_if_asked(const RunOptions& options, const char* shown_name, const PointFileSummary& summary) {
+    if (options.options_given) hint_line_format(shown_name, summary);
+}
+
+// Opens the compare file before anything is drawn; nullptr when there is none
+// to open or when it cannot be opened (then named on standard error).
+FILE* open_compare_file(const RunOptions& options, bool& refused) {
+    refused = false;
+    if (options.compare == nullptr) return nullptr;
+    const char* name = std::strcmp(options.compare, "-") == 0 ? "/dev/stdin" : options.compare;
+    std::string reason;
+    FILE* file = platform::open_data_file(name, &reason);
+    if (file != nullptr) return file;
+    std::fprintf(stderr, "encontro: cannot open the compare file %s: %s\n", shown_text(options.compare).c_str(),
+                 reason.c_str());
+    refused = true;
+    return nullptr;
+}
+
+// Reads the compare file into its own report and draws it over the data
+// file's points; the data file's observer is set again after.
+void plot_compare_file(FILE* file, const RunOptions& options, const PointStageOptions& stage_options) {
+    const char* name = std::strcmp(options.compare, "-") == 0 ? "/dev/stdin" : options.compare;
+    start_compare_report(options.compare);
+    set_point_observer(wants_check_report(options) ? count_checked_point : nullptr);
+    const PointFileSummary summary = plot_compare_points(file, name, stage_options);
+    end_compare_report(summary);
+    set_point_observer(data_file_observer(options));
+    hint_if_asked(options, options.compare, summary);
 }
 
 // After graphics have closed with status: the reports, and the status the run ends with.
@@ -102,7 +144,7 @@ int finish_options(const RunOptions& options, int status) {
     const bool written = write_check_reports(options);
     if (status != kExitDone) return status;
     if (!written) return kExitFileNotWritten;
-    if (options.strict && check_report_has_failures()) return kExitDataError;
+    if (options.strict && (check_report_has_failures() || check_report_has_incomplete_text())) return kExitDataError;
     return status;
 }
 
@@ -125,6 +167,12 @@ int run_program(int argc, char** argv) {
     std::strcpy(data_file_name, data_argument);
     FILE* data_file = platform::open_data_file(data_file_name);
     if (data_file == nullptr) return kExitNoDataFile;
+    bool compare_refused = false;
+    FILE* compare_file = open_compare_file(options, compare_refused);
+    if (compare_refused) {
+        std::fclose(data_file);
+        return kExitUsage;
+    }
 
     std::string path = program_path;
     char config_file_name[kFileNameSize];
@@ -136,6 +184,7 @@ int run_program(int argc, char** argv) {
     if (draw_scene() == 0) {
         // Graphics never opened; the message has been printed.
         std::fclose(data_file);
+        if (compare_file != nullptr) std::fclose(compare_file);
         return kExitNoGraphics;
     }
     if (settings.x_subdiv != 0) read_subdivision_file(settings.subdiv_file);
@@ -143,7 +192,10 @@ int run_program(int argc, char** argv) {
     stage_options.threads = options.threads;
     stage_options.follow = options.follow;
     // Closes the file; following, it is read on as the run waits, and closed at the end.
-    end_check_report(plot_intersection_points(data_file, data_file_name, stage_options));
+    const PointFileSummary read = plot_intersection_points(data_file, data_file_name, stage_options);
+    end_check_report(read);
+    if (!options.follow) hint_if_asked(options, options.data_file, read);
+    if (compare_file != nullptr) plot_compare_file(compare_file, options, stage_options);
     if (options.show_rejected) redraw_rejected_on_top();
     if (options.follow) platform::set_wait_hook(follow_intersection_points);
 
@@ -152,7 +204,15 @@ int run_program(int argc, char** argv) {
     else con::getch();
     if (options.follow) {
         platform::set_wait_hook(nullptr);
-        end_check_report(end_following());
+        // NOTE: a file read to its end at once (a pipe whose writer had
+        // closed) was not followed: its summary is the first one.
+        if (following_intersection_points()) {
+            const PointFileSummary followed = end_following();
+            end_check_report(followed);
+            hint_if_asked(options, options.data_file, followed);
+        } else {
+            hint_if_asked(options, options.data_file, read);
+        }
     }
 
     graphics_closing = true;

@@ -17,6 +17,8 @@
 
 #include "base/shown_text.h"
 #include "config/run_options.h"
+#include "datafiles/line_scanner.h"
+#include "datafiles/point_check.h"
 #include "platform/system/atomic_file.h"
 
 namespace {
@@ -45,15 +47,27 @@ struct CheckReport {
     uint64_t off_both = 0;
     uint64_t not_a_number = 0;
     uint64_t incomplete = 0;
-    DistanceTally f, g;
+    // Incomplete pieces that passed with carried values although they hold
+    // more than white space: listed in the rejects as incomplete.
+    uint64_t incomplete_text = 0;
+    DistanceTally f, g, fg;
 };
 
-CheckReport report;
+// The data file's report, and the compare file's when there is one; points
+// are counted into the one of the file being read.
+CheckReport data_report;
+CheckReport compare_report;
+bool comparing = false;  // a compare file was read
+CheckReport* counting = &data_report;
 // The rejects as they come, when asked for; reject_error: why the file could not be made.
 std::FILE* rejects_stream = nullptr;
 std::string reject_error;
+// What other parts of the run add to the reports.
+ReportSection added_section;
 
-uint64_t failed_count() { return report.off_f + report.off_g + report.off_both + report.not_a_number; }
+uint64_t failed_count(const CheckReport& report) {
+    return report.off_f + report.off_g + report.off_both + report.not_a_number;
+}
 
 // The decades' lower ends, ascending: the smallest long double not below
 // 10^-12, 10^-11, ..., 10^-1.
@@ -136,6 +150,16 @@ inline void tally_distance(DistanceTally& tally, const long double& distance, do
     }
 }
 
+// A positive number as the shortest text that reads back as the same double.
+std::string shortest_number(double value) {
+    char text[64];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) break;
+    }
+    return text;
+}
+
 const char* reason_name(CheckFailure failure) {
     switch (failure) {
         case CheckFailure::off_f: return "off_f";
@@ -167,10 +191,11 @@ size_t length_without_line_end(const char* text, size_t length) {
     return length;
 }
 
-void write_reject(const CheckedPoint& point, CheckFailure failure) {
-    std::fprintf(rejects_stream, "%" PRId64 "\t%s\t%s\t%s\t", point.line, reason_name(failure),
+void write_reject(const CheckedPoint& point, const char* reason) {
+    std::fprintf(rejects_stream, "%" PRId64 "\t%s\t%s\t%s\t%s\t", point.line, reason,
                  exact_distance(point.check.distance_f, false).c_str(),
-                 exact_distance(point.check.distance_g, false).c_str());
+                 exact_distance(point.check.distance_g, false).c_str(),
+                 exact_distance(point.check.distance_fg, false).c_str());
     std::fwrite(point.text, 1, length_without_line_end(point.text, point.length), rejects_stream);
     std::fputc('\n', rejects_stream);
 }
@@ -218,37 +243,60 @@ std::string json_string(const char* text) {
     return out + "\"";
 }
 
-void write_distance_json(std::FILE* out, const char* key, const DistanceTally& tally, bool last) {
+void write_distance_json(std::FILE* out, const std::string& indent, const char* key, const DistanceTally& tally) {
     if (tally.has_max()) {
-        std::fprintf(out, "  \"%s\": {\"max\": %s, \"max_line\": %" PRId64 ", \"decades\": {", key,
+        std::fprintf(out, "%s\"%s\": {\"max\": %s, \"max_line\": %" PRId64 ", \"decades\": {", indent.c_str(), key,
                      exact_distance(tally.max, true).c_str(), tally.max_line);
     } else {
-        std::fprintf(out, "  \"%s\": {\"max\": null, \"max_line\": null, \"decades\": {", key);
+        std::fprintf(out, "%s\"%s\": {\"max\": null, \"max_line\": null, \"decades\": {", indent.c_str(), key);
     }
     for (int decade = 0; decade < kDistanceDecades; ++decade) {
         std::fprintf(out, "%s\"%s\": %" PRIu64, decade == 0 ? "" : ", ", decade_key(decade), tally.decades[decade]);
     }
-    std::fprintf(out, "}}%s\n", last ? "" : ",");
+    std::fprintf(out, "}}");
+}
+
+// The tolerance as the JSON gives it: one number when F's and G's are the same.
+std::string tolerance_json() {
+    const CheckTolerance& tolerance = check_tolerance();
+    if (tolerance.f == tolerance.g) return shortest_number(tolerance.f);
+    return "{\"f\": " + shortest_number(tolerance.f) + ", \"g\": " + shortest_number(tolerance.g) + "}";
+}
+
+// One file's report as a JSON object, its keys at indent, without a line end
+// after its closing brace.
+void write_report_object(std::FILE* out, const CheckReport& report, ReportedFile file, const std::string& indent) {
+    const char* in = indent.c_str();
+    std::fprintf(out, "{\n");
+    std::fprintf(out, "%s\"data_file\": %s,\n", in, json_string(report.data_file).c_str());
+    std::fprintf(out, "%s\"header\": %s,\n", in, report.header ? "true" : "false");
+    std::fprintf(out, "%s\"lines\": %" PRId64 ",\n", in, report.lines);
+    std::fprintf(out, "%s\"points\": %" PRIu64 ",\n", in, report.points);
+    std::fprintf(out, "%s\"passed\": %" PRIu64 ",\n", in, report.passed);
+    std::fprintf(out, "%s\"failed\": %" PRIu64 ",\n", in, failed_count(report));
+    std::fprintf(out, "%s\"failed_off_f\": %" PRIu64 ",\n", in, report.off_f);
+    std::fprintf(out, "%s\"failed_off_g\": %" PRIu64 ",\n", in, report.off_g);
+    std::fprintf(out, "%s\"failed_off_both\": %" PRIu64 ",\n", in, report.off_both);
+    std::fprintf(out, "%s\"failed_not_a_number\": %" PRIu64 ",\n", in, report.not_a_number);
+    std::fprintf(out, "%s\"incomplete\": %" PRIu64 ",\n", in, report.incomplete);
+    // The default is the double 0.1, read back from its shortest text.
+    std::fprintf(out, "%s\"tolerance\": %s,\n", in, tolerance_json().c_str());
+    write_distance_json(out, indent, "distance_f", report.f);
+    std::fprintf(out, ",\n");
+    write_distance_json(out, indent, "distance_g", report.g);
+    std::fprintf(out, ",\n");
+    write_distance_json(out, indent, "distance_fg", report.fg);
+    if (added_section.json_keys != nullptr) added_section.json_keys(out, file, in);
+    if (file == ReportedFile::data && comparing) {
+        std::fprintf(out, ",\n%s\"compare\": ", in);
+        write_report_object(out, compare_report, ReportedFile::compare, indent + "  ");
+    }
+    std::fprintf(out, "\n%s}", indent.substr(2).c_str());
 }
 
 bool write_json(std::FILE* out) {
-    std::fprintf(out, "{\n");
-    std::fprintf(out, "  \"data_file\": %s,\n", json_string(report.data_file).c_str());
-    std::fprintf(out, "  \"header\": %s,\n", report.header ? "true" : "false");
-    std::fprintf(out, "  \"lines\": %" PRId64 ",\n", report.lines);
-    std::fprintf(out, "  \"points\": %" PRIu64 ",\n", report.points);
-    std::fprintf(out, "  \"passed\": %" PRIu64 ",\n", report.passed);
-    std::fprintf(out, "  \"failed\": %" PRIu64 ",\n", failed_count());
-    std::fprintf(out, "  \"failed_off_f\": %" PRIu64 ",\n", report.off_f);
-    std::fprintf(out, "  \"failed_off_g\": %" PRIu64 ",\n", report.off_g);
-    std::fprintf(out, "  \"failed_off_both\": %" PRIu64 ",\n", report.off_both);
-    std::fprintf(out, "  \"failed_not_a_number\": %" PRIu64 ",\n", report.not_a_number);
-    std::fprintf(out, "  \"incomplete\": %" PRIu64 ",\n", report.incomplete);
-    // The double 0.1 read back from its shortest text.
-    std::fprintf(out, "  \"tolerance\": 0.1,\n");
-    write_distance_json(out, "distance_f", report.f, false);
-    write_distance_json(out, "distance_g", report.g, true);
-    std::fprintf(out, "}\n");
+    write_report_object(out, data_report, ReportedFile::data, "  ");
+    std::fprintf(out, "\n");
     return std::ferror(out) == 0;
 }
 
@@ -259,27 +307,48 @@ std::string bar(uint64_t count, uint64_t largest) {
     return std::string(static_cast<size_t>(marks), '#');
 }
 
-void write_worst(std::FILE* out, const char* surface, const DistanceTally& tally) {
+// The worst of a tally as the summary shows it.
+std::string worst_text(const DistanceTally& tally) {
+    if (!tally.has_max()) return "none";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3Lg", tally.max);
+    return text;
+}
+
+void write_worst(std::FILE* out, const char* label, const DistanceTally& tally) {
     if (tally.has_max()) {
-        std::fprintf(out, "  worst distance to %s  %.3Lg at line %" PRId64 "\n", surface, tally.max, tally.max_line);
+        std::fprintf(out, "  %-19s  %s at line %" PRId64 "\n", label, worst_text(tally).c_str(), tally.max_line);
     } else {
-        std::fprintf(out, "  worst distance to %s  none (no distance is a number)\n", surface);
+        std::fprintf(out, "  %-19s  none (no distance is a number)\n", label);
     }
 }
 
-bool write_summary(std::FILE* out) {
+// The rule the tolerance in force makes, as the summary says it.
+std::string passing_rule() {
+    const CheckTolerance& tolerance = check_tolerance();
+    if (tolerance.f == tolerance.g) return "(a point passes when both are below " + shortest_number(tolerance.f) + ")";
+    return "(a point passes when its distance to F is below " + shortest_number(tolerance.f) + " and to G below " +
+           shortest_number(tolerance.g) + ")";
+}
+
+void write_file_summary(std::FILE* out, const CheckReport& report, ReportedFile file) {
     std::fprintf(out, "Check of %s: %" PRId64 " lines%s, %" PRIu64 " points\n", report.data_file, report.lines,
                  report.header ? " (line 1 a header)" : "", report.points);
     std::fprintf(out, "  passed      %12" PRIu64 "\n", report.passed);
     std::fprintf(out,
                  "  failed      %12" PRIu64 "   off F only %" PRIu64 ", off G only %" PRIu64 ", off both %" PRIu64
                  ", not a number %" PRIu64 "\n",
-                 failed_count(), report.off_f, report.off_g, report.off_both, report.not_a_number);
+                 failed_count(report), report.off_f, report.off_g, report.off_both, report.not_a_number);
     std::fprintf(out, "  incomplete  %12" PRIu64 "   fewer than seven numbers, the others carried over\n",
                  report.incomplete);
-    write_worst(out, "F", report.f);
-    write_worst(out, "G", report.g);
-    std::fprintf(out, "  (a point passes when both are below 0.1)\n\n");
+    if (report.incomplete_text > 0) {
+        std::fprintf(out, "              %12" PRIu64 "   of them passed, but hold other text (reason incomplete)\n",
+                     report.incomplete_text);
+    }
+    write_worst(out, "worst distance to F", report.f);
+    write_worst(out, "worst distance to G", report.g);
+    write_worst(out, "worst F to G", report.fg);
+    std::fprintf(out, "  %s\n\n", passing_rule().c_str());
     uint64_t largest = 0;
     for (int decade = 0; decade < kDistanceDecades; ++decade) {
         if (report.f.decades[decade] > largest) largest = report.f.decades[decade];
@@ -291,6 +360,35 @@ bool write_summary(std::FILE* out) {
         std::fprintf(out, "  %-7s %-*s %10" PRIu64 "   %-*s %10" PRIu64 "\n", decade_key(decade), kBarWidth,
                      bar(f, largest).c_str(), f, kBarWidth, bar(g, largest).c_str(), g);
     }
+    if (added_section.summary_lines != nullptr) added_section.summary_lines(out, file);
+}
+
+// The two files side by side, after the data file's summary.
+void write_comparison(std::FILE* out) {
+    const CheckReport& a = data_report;
+    const CheckReport& b = compare_report;
+    std::fprintf(out, "\nCompared: %s (first) and %s (second)\n", a.data_file, b.data_file);
+    std::fprintf(out, "  %-21s %14s %14s\n", "", "first", "second");
+    auto count_row = [out](const char* label, uint64_t first, uint64_t second) {
+        std::fprintf(out, "  %-21s %14" PRIu64 " %14" PRIu64 "\n", label, first, second);
+    };
+    auto worst_row = [out](const char* label, const DistanceTally& first, const DistanceTally& second) {
+        std::fprintf(out, "  %-21s %14s %14s\n", label, worst_text(first).c_str(), worst_text(second).c_str());
+    };
+    std::fprintf(out, "  %-21s %14" PRId64 " %14" PRId64 "\n", "lines", a.lines, b.lines);
+    count_row("points", a.points, b.points);
+    count_row("passed", a.passed, b.passed);
+    count_row("failed", failed_count(a), failed_count(b));
+    count_row("incomplete", a.incomplete, b.incomplete);
+    worst_row("worst distance to F", a.f, b.f);
+    worst_row("worst distance to G", a.g, b.g);
+    worst_row("worst F to G", a.fg, b.fg);
+    if (added_section.comparison_lines != nullptr) added_section.comparison_lines(out);
+}
+
+bool write_summary(std::FILE* out) {
+    write_file_summary(out, data_report, ReportedFile::data);
+    if (comparing) write_comparison(out);
     return std::ferror(out) == 0;
 }
 
@@ -326,7 +424,7 @@ bool write_report_file(const char* what, const char* file, const std::function<b
 
 // Counts a point that failed by its reason and writes it to the rejects.
 // NOTE: kept out of count_checked_point, which then needs no frame of its own.
-[[gnu::noinline]] void count_failure(const CheckedPoint& point) {
+[[gnu::noinline]] void count_failure(CheckReport& report, const CheckedPoint& point) {
     const CheckFailure failure = failure_of(point.check);
     switch (failure) {
         case CheckFailure::off_f: ++report.off_f; break;
@@ -335,7 +433,26 @@ bool write_report_file(const char* what, const char* file, const std::function<b
         case CheckFailure::not_a_number: ++report.not_a_number; break;
         case CheckFailure::none: break;  // a failed check always has a reason
     }
-    if (rejects_stream != nullptr) write_reject(point, failure);
+    if (rejects_stream != nullptr && &report == &data_report) write_reject(point, reason_name(failure));
+}
+
+// True when the piece holds a byte that is not white space (a NUL byte too).
+bool holds_text(const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (!is_scan_space(text[i])) return true;
+    }
+    return false;
+}
+
+// Counts a piece that supplied fewer than seven numbers. One that passed with
+// carried values yet holds text (a word, a "nan", a cut line) is what a
+// writer got wrong: it is listed in the rejects as incomplete. NOTE: one that
+// failed is listed once, with the reason of its failure.
+[[gnu::noinline]] void count_incomplete(CheckReport& report, const CheckedPoint& point) {
+    ++report.incomplete;
+    if (!point.check.passed || !holds_text(point.text, point.length)) return;
+    ++report.incomplete_text;
+    if (rejects_stream != nullptr && &report == &data_report) write_reject(point, "incomplete");
 }
 
 }  // namespace
@@ -358,8 +475,11 @@ long double decade_lower_bound(int k) {
 }
 
 void start_check_report(const RunOptions& options) {
-    report = CheckReport{};
-    report.data_file = options.data_file;
+    data_report = CheckReport{};
+    data_report.data_file = options.data_file;
+    compare_report = CheckReport{};
+    comparing = false;
+    counting = &data_report;
     make_decade_tables();  // before any point
     if (options.rejects == nullptr) return;
     errno = 0;
@@ -368,24 +488,44 @@ void start_check_report(const RunOptions& options) {
         reject_error = std::string("no temporary file: ") + (errno != 0 ? std::strerror(errno) : "unknown error");
         return;
     }
-    std::fputs("line\treason\tdistance_f\tdistance_g\ttext\n", rejects_stream);
+    std::fputs("line\treason\tdistance_f\tdistance_g\tdistance_fg\ttext\n", rejects_stream);
 }
 
 void count_checked_point(const CheckedPoint& point) {
+    CheckReport& report = *counting;
     ++report.points;
-    report.incomplete += point.fields < 7 ? 1 : 0;
     tally_distance(report.f, point.check.distance_f, point.check.nearest_f, point.line);
     tally_distance(report.g, point.check.distance_g, point.check.nearest_g, point.line);
+    tally_distance(report.fg, point.check.distance_fg, static_cast<double>(point.check.distance_fg), point.line);
+    if (point.fields < 7) count_incomplete(report, point);
     if (point.check.passed) ++report.passed;
-    else count_failure(point);
+    else count_failure(report, point);
 }
 
 void end_check_report(const PointFileSummary& summary) {
-    report.header = summary.header;
-    report.lines = summary.lines;
+    counting->header = summary.header;
+    counting->lines = summary.lines;
 }
 
-bool check_report_has_failures() { return failed_count() > 0; }
+void start_compare_report(const char* file_name) {
+    compare_report = CheckReport{};
+    compare_report.data_file = file_name;
+    comparing = true;
+    counting = &compare_report;
+}
+
+void end_compare_report(const PointFileSummary& summary) {
+    end_check_report(summary);
+    counting = &data_report;
+}
+
+void set_report_section(const ReportSection& section) { added_section = section; }
+
+ReportedFile counted_file() { return counting == &compare_report ? ReportedFile::compare : ReportedFile::data; }
+
+bool check_report_has_failures() { return failed_count(data_report) > 0; }
+
+bool check_report_has_incomplete_text() { return data_report.incomplete_text > 0; }
 
 bool write_check_reports(const RunOptions& options) {
     bool written = true;

@@ -335,7 +335,7 @@ TEST(PointCheckOutcome, FailureKinds) {
     };
     for (const Case& c : cases) {
         const PointCheck check{c.f, c.g, static_cast<double>(c.f), static_cast<double>(c.g),
-                               c.f < kCheckTolerance && c.g < kCheckTolerance};
+                               c.f < kCheckTolerance && c.g < kCheckTolerance, 0};
         EXPECT_EQ(failure_of(check), c.expected) << static_cast<double>(c.f) << " " << static_cast<double>(c.g);
         EXPECT_EQ(check.passed, c.expected == CheckFailure::none);
     }

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 #include <limits>
+#include <numeric>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -22,6 +24,7 @@
 #include "driver/driver.h"
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
+#include "scene/point_pixels.h"
 #include "support/run_program.h"
 
 namespace {
@@ -142,13 +145,17 @@ struct Tally {
 struct Reading {
     bool header = false;
     long lines = 0, points = 0, passed = 0, off_f = 0, off_g = 0, off_both = 0, nan = 0, incomplete = 0;
-    Tally f, g;
-    std::string rejects = "line\treason\tdistance_f\tdistance_g\ttext\n";
+    Tally f, g, fg;
+    std::string rejects = "line\treason\tdistance_f\tdistance_g\tdistance_fg\ttext\n";
     std::vector<long> failed_lines;
+    std::vector<long> incomplete_text_lines;  // incomplete pieces that passed but hold more than white space
 };
 
 long double diff(float listed, double surface) {
     return std::fabs(static_cast<long double>(listed) - static_cast<long double>(surface));
+}
+long double apart(double on_f, double on_g) {
+    return std::fabs(static_cast<long double>(on_f) - static_cast<long double>(on_g));
 }
 long double worst_of(long double a, long double b, long double c) {
     if (std::isnan(a) || std::isnan(b) || std::isnan(c)) return std::numeric_limits<long double>::quiet_NaN();
@@ -170,8 +177,10 @@ std::string text_of(long double d, bool json) {
     return s;
 }
 
-// Reads the file as the old program did: 200-byte fgets pieces scanned with sscanf.
-Reading read_independently(const std::string& path) {
+// Reads the file as the old program did: 200-byte fgets pieces scanned with
+// sscanf, each point checked against the tolerances (the doubles, compared
+// with the extended distances).
+Reading read_independently(const std::string& path, double tolerance_f = 0.1, double tolerance_g = 0.1) {
     Reading r;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     EXPECT_NE(file, nullptr);
@@ -203,32 +212,41 @@ Reading read_independently(const std::string& path) {
                                         diff(v[2], surface_f_z(uF, vF)));
         const long double dg = worst_of(diff(v[0], surface_g_x(uG, vG)), diff(v[1], surface_g_y(uG, vG)),
                                         diff(v[2], surface_g_z(uG, vG)));
+        const long double dfg = worst_of(apart(surface_f_x(uF, vF), surface_g_x(uG, vG)),
+                                         apart(surface_f_y(uF, vF), surface_g_y(uG, vG)),
+                                         apart(surface_f_z(uF, vF), surface_g_z(uG, vG)));
         add(r.f, df, this_line);
         add(r.g, dg, this_line);
+        add(r.fg, dfg, this_line);
         const char* reason = nullptr;
-        const long double tolerance = 0.1;  // the double 0.1
+        const long double bound_f = tolerance_f, bound_g = tolerance_g;
         if (std::isnan(df) || std::isnan(dg)) {
             reason = "not_a_number";
             ++r.nan;
-        } else if (df >= tolerance && dg >= tolerance) {
+        } else if (df >= bound_f && dg >= bound_g) {
             reason = "off_both";
             ++r.off_both;
-        } else if (df >= tolerance) {
+        } else if (df >= bound_f) {
             reason = "off_f";
             ++r.off_f;
-        } else if (dg >= tolerance) {
+        } else if (dg >= bound_g) {
             reason = "off_g";
             ++r.off_g;
         } else {
             ++r.passed;
+            const bool text = std::string(piece, length).find_first_not_of(" \t\n\v\f\r") != std::string::npos;
+            if (got < 7 && text) {
+                reason = "incomplete";
+                r.incomplete_text_lines.push_back(this_line);
+            }
         }
         if (reason != nullptr) {
             std::string text(piece, length);
             if (!text.empty() && text.back() == '\n') text.pop_back();
             if (!text.empty() && text.back() == '\r') text.pop_back();
             r.rejects += std::to_string(this_line) + "\t" + reason + "\t" + text_of(df, false) + "\t" +
-                         text_of(dg, false) + "\t" + text + "\n";
-            r.failed_lines.push_back(this_line);
+                         text_of(dg, false) + "\t" + text_of(dfg, false) + "\t" + text + "\n";
+            if (std::strcmp(reason, "incomplete") != 0) r.failed_lines.push_back(this_line);
         }
     }
     std::fclose(file);
@@ -244,15 +262,15 @@ std::string tally_json(const char* key, const Tally& t, bool last) {
     return s + "}}" + (last ? "\n" : ",\n");
 }
 
-std::string expected_json(const std::string& name, const Reading& r) {
+std::string expected_json(const std::string& name, const Reading& r, const std::string& tolerance = "0.1") {
     const long failed = r.off_f + r.off_g + r.off_both + r.nan;
     auto count = [](const char* key, long n) { return std::string("  \"") + key + "\": " + std::to_string(n) + ",\n"; };
     return "{\n  \"data_file\": \"" + name + "\",\n  \"header\": " + (r.header ? "true" : "false") + ",\n" +
            count("lines", r.lines) + count("points", r.points) + count("passed", r.passed) +
            count("failed", failed) + count("failed_off_f", r.off_f) + count("failed_off_g", r.off_g) +
            count("failed_off_both", r.off_both) + count("failed_not_a_number", r.nan) +
-           count("incomplete", r.incomplete) + "  \"tolerance\": 0.1,\n" + tally_json("distance_f", r.f, false) +
-           tally_json("distance_g", r.g, true) + "}\n";
+           count("incomplete", r.incomplete) + "  \"tolerance\": " + tolerance + ",\n" + tally_json("distance_f", r.f, false) +
+           tally_json("distance_g", r.g, false) + tally_json("distance_fg", r.fg, true) + "}\n";
 }
 
 // --- Runs --------------------------------------------------------------------
@@ -286,6 +304,9 @@ TEST_F(CheckReportRun, TheFixtureHoldsEveryKindOfPoint) {
     EXPECT_EQ(r.passed, 7);
     EXPECT_EQ(r.incomplete, 4);  // lines 8, 9, 11 and 13
     EXPECT_EQ(r.failed_lines, (std::vector<long>{3, 4, 5, 6, 9, 10, 11}));
+    // Of the incomplete ones 8 and 13 pass with carried values, yet hold text;
+    // 11 is blank and fails, 9 fails.
+    EXPECT_EQ(r.incomplete_text_lines, (std::vector<long>{8, 13}));
 }
 
 TEST_F(CheckReportRun, JsonReportIsTheIndependentReading) {
@@ -346,7 +367,8 @@ TEST_F(CheckReportRun, AnInfiniteDistanceIsANumberAndTheWorst) {
     EXPECT_EQ(json, expected_json("dados.txt", r));
     EXPECT_NE(json.find("\"max\": 1e999, \"max_line\": 2"), std::string::npos);
     EXPECT_EQ(read_file_bytes(dir.file("r.tsv")), r.rejects);
-    EXPECT_NE(r.rejects.find("2\toff_both\tinf\tinf\t(1e39 0 0)"), std::string::npos);
+    // F(0, 0) = (7, 0, 0) and G(0, 0) = (0, 0, 0) lie 7 apart.
+    EXPECT_NE(r.rejects.find("2\toff_both\tinf\tinf\t7\t(1e39 0 0)"), std::string::npos);
 }
 
 TEST_F(CheckReportRun, EmptyFileAndHeaderOnly) {
@@ -562,6 +584,458 @@ TEST_F(CheckReportRun, ShowRejectedDrawsFailedPointsOnTopInLightRed) {
             }
         }
         EXPECT_GE(changed, block ? 9 : 3);
+    }
+}
+
+// --- The tolerance -----------------------------------------------------------
+
+// A shortest-enough text of a double that reads back as the same double.
+std::string number_text(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+// The two distances of a listed line, as the check takes them.
+struct Distances {
+    long double f, g, fg;
+};
+Distances distances_of(const std::string& line) {
+    const Values v = values_of(line);
+    const double uF = v.f[3], vF = v.f[4], uG = v.f[5], vG = v.f[6];
+    return {worst_of(diff(v.f[0], surface_f_x(uF, vF)), diff(v.f[1], surface_f_y(uF, vF)),
+                     diff(v.f[2], surface_f_z(uF, vF))),
+            worst_of(diff(v.f[0], surface_g_x(uG, vG)), diff(v.f[1], surface_g_y(uG, vG)),
+                     diff(v.f[2], surface_g_z(uG, vG))),
+            worst_of(apart(surface_f_x(uF, vF), surface_g_x(uG, vG)), apart(surface_f_y(uF, vF), surface_g_y(uG, vG)),
+                     apart(surface_f_z(uF, vF), surface_g_z(uG, vG)))};
+}
+
+// A point of G moved off F by about 0.05 in x (G's parameters follow it), whose
+// distances to F and to G are doubles exactly, so that a tolerance can equal
+// each: dG < dF < 0.1.
+std::string boundary_line() {
+    for (double u = 0.3; u < 3; u += 0.1) {
+        const Values v = values_of(intersection_line(u));
+        const float x = v.f[0] + 0.05f;
+        char text[200];
+        std::snprintf(text, sizeof text, "(%.9g %.9g %.9g) (%.9g %.9g) (%.9g %.9g)", x, v.f[1], v.f[2], v.f[3],
+                      v.f[4], x, v.f[1]);
+        const Distances d = distances_of(text);
+        const bool exact = d.f == static_cast<double>(d.f) && d.g == static_cast<double>(d.g);
+        if (exact && d.g > 1e-3 && d.g < d.f && d.f < 0.1) return text;
+    }
+    ADD_FAILURE() << "no boundary point";
+    return "";
+}
+
+// The value of a key of the JSON report: the text after "key": up to the next
+// ",\n" (one that is an object keeps its braces).
+std::string json_value(const std::string& json, const std::string& key) {
+    const std::string opening = "\"" + key + "\": ";
+    const size_t at = json.find(opening);
+    if (at == std::string::npos) return "";
+    const size_t start = at + opening.size();
+    return json.substr(start, json.find(",\n", start) - start);
+}
+
+TEST_F(CheckReportRun, TheToleranceDecidesEverywhereAndADifferenceEqualToItFails) {
+    const std::string good = intersection_line(-1.2), off = boundary_line();
+    ASSERT_FALSE(off.empty());
+    const Distances d = distances_of(off);
+    const double df = static_cast<double>(d.f), dg = static_cast<double>(d.g);
+    const double above_f = std::nextafter(df, 1.0), above_g = std::nextafter(dg, 1.0);
+    dir.write("good.txt", good + "\n");
+    const std::string data = dir.write("dados.txt", good + "\n" + off + "\n");
+    // Both points pass at the default tolerance: the reference pictures.
+    ASSERT_EQ(run({"dados.txt"}, "both.png").exit_status, kExitDone);
+    ASSERT_EQ(run({"good.txt"}, "good.png").exit_status, kExitDone);
+    const std::string both = read_file_bytes(dir.file("both.png")), good_only = read_file_bytes(dir.file("good.png"));
+    ASSERT_NE(both, good_only);
+    struct Case {
+        std::string tolerance;
+        double f, g;
+        const char* reason;  // of line 2; nullptr when it passes
+    };
+    const Case cases[] = {
+        {number_text(df), df, df, "off_f"},  // one for both: dF equals it and fails, dG lies below
+        {number_text(above_f), above_f, above_f, nullptr},
+        {number_text(dg), dg, dg, "off_both"},  // dG equals it too, dF is above
+        {number_text(df) + ",1", df, 1, "off_f"},
+        {number_text(above_f) + ",1", above_f, 1, nullptr},
+        {"1," + number_text(dg), 1, dg, "off_g"},
+        {"1," + number_text(above_g), 1, above_g, nullptr},
+        {number_text(above_f) + "," + number_text(above_f), above_f, above_f, nullptr},  // the same twice
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tolerance);
+        const RunResult reported = run({"dados.txt", "--tolerance", c.tolerance, "--report-json", "r.json",
+                                        "--rejects", "r.tsv", "--strict"},
+                                       "reported.png");
+        EXPECT_EQ(reported.exit_status, c.reason != nullptr ? kExitDataError : kExitDone) << reported.err;
+        EXPECT_EQ(reported.err, "");
+        const Reading r = read_independently(data, c.f, c.g);
+        EXPECT_EQ(r.passed, c.reason != nullptr ? 1 : 2);
+        EXPECT_EQ(read_file_bytes(dir.file("r.tsv")), r.rejects);
+        if (c.reason != nullptr) {
+            EXPECT_NE(r.rejects.find("\n2\t" + std::string(c.reason) + "\t"), std::string::npos) << r.rejects;
+        }
+        // The tolerance in the JSON: one number when the two are the same, else both.
+        const std::string json = read_file_bytes(dir.file("r.json"));
+        const std::string tolerance = json_value(json, "tolerance");
+        if (c.f == c.g) {
+            EXPECT_EQ(std::strtod(tolerance.c_str(), nullptr), c.f) << tolerance;
+        } else {
+            double f = 0, g = 0;
+            ASSERT_EQ(std::sscanf(tolerance.c_str(), "{\"f\": %lf, \"g\": %lf}", &f, &g), 2) << tolerance;
+            EXPECT_EQ(f, c.f);
+            EXPECT_EQ(g, c.g);
+        }
+        EXPECT_EQ(json, expected_json("dados.txt", r, tolerance));
+        // Without a report the check takes its quicker way: the same verdict, the same picture.
+        const RunResult plain = run({"dados.txt", "--tolerance", c.tolerance}, "plain.png");
+        EXPECT_EQ(plain.exit_status, kExitDone) << plain.err;
+        const std::string picture = read_file_bytes(dir.file("plain.png"));
+        EXPECT_EQ(picture, c.reason != nullptr ? good_only : both);
+        EXPECT_EQ(read_file_bytes(dir.file("reported.png")), picture);
+    }
+}
+
+TEST_F(CheckReportRun, TheDistanceBetweenTheSurfacePointsTellsAWrongPointFromWrongParameters) {
+    const std::string good = intersection_line(0.8);
+    const Values v = values_of(good);
+    char wrong_point[200], wrong_parameters[200];
+    // Listed 0.5 off in x, both parameter pairs right: far from both surfaces, which meet there.
+    std::snprintf(wrong_point, sizeof wrong_point, "(%.9g %.9g %.9g) (%.9g %.9g) (%.9g %.9g)", v.f[0] + 0.5f,
+                  v.f[1], v.f[2], v.f[3], v.f[4], v.f[5], v.f[6]);
+    // Listed right, G's parameters 1 off: on F, far from G and G's point far from F's.
+    std::snprintf(wrong_parameters, sizeof wrong_parameters, "(%.9g %.9g %.9g) (%.9g %.9g) (%.9g %.9g)", v.f[0],
+                  v.f[1], v.f[2], v.f[3], v.f[4], v.f[5] + 1.0f, v.f[6]);
+    const std::string data = dir.write("dados.txt", good + "\n" + wrong_point + "\n" + wrong_parameters + "\n");
+    const RunResult result = run({"dados.txt", "--rejects", "r.tsv", "--report-json", "r.json"});
+    ASSERT_EQ(result.exit_status, kExitDone) << result.err;
+    const Reading r = read_independently(data);
+    const std::string rejects = read_file_bytes(dir.file("r.tsv"));
+    EXPECT_EQ(rejects, r.rejects);
+    EXPECT_EQ(read_file_bytes(dir.file("r.json")), expected_json("dados.txt", r));
+    // Each rejected line: line, reason, distance_f, distance_g, distance_fg, text.
+    std::istringstream lines(rejects);
+    std::string heading, line;
+    std::getline(lines, heading);
+    EXPECT_EQ(heading, "line\treason\tdistance_f\tdistance_g\tdistance_fg\ttext");
+    struct Row {
+        long line;
+        std::string reason;
+        double f, g, fg;
+    };
+    std::vector<Row> rows;
+    while (std::getline(lines, line)) {
+        Row row{};
+        char reason[32];
+        ASSERT_EQ(std::sscanf(line.c_str(), "%ld\t%31s\t%lf\t%lf\t%lf\t", &row.line, reason, &row.f, &row.g, &row.fg),
+                  5)
+            << line;
+        row.reason = reason;
+        rows.push_back(row);
+    }
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].line, 2);
+    EXPECT_EQ(rows[0].reason, "off_both");
+    EXPECT_GT(rows[0].f, 0.4);
+    EXPECT_GT(rows[0].g, 0.4);
+    EXPECT_LT(rows[0].fg, 1e-4);  // the surfaces meet where the parameters point
+    EXPECT_EQ(rows[1].line, 3);
+    EXPECT_EQ(rows[1].reason, "off_g");
+    EXPECT_LT(rows[1].f, 1e-4);
+    EXPECT_GT(rows[1].fg, 0.9);  // the parameters point at places far apart
+    EXPECT_NEAR(rows[1].fg, rows[1].g, 1e-6);  // the point is F's, so its distance to G is F's point's
+    EXPECT_EQ(r.fg.line, 3);
+}
+
+// --- Incomplete lines --------------------------------------------------------
+
+TEST_F(CheckReportRun, IncompletePiecesThatHoldTextAreListedAndFailStrict) {
+    const std::string first = intersection_line(0.4), last = intersection_line(1.9);
+    // The third line is checked with the values of the second: they pass.
+    const Distances carried = distances_of(first);
+    struct Case {
+        const char* what;
+        std::string line;  // the third line, between two true points
+        bool listed;
+    };
+    const Case cases[] = {
+        {"a word", "garbage", true},
+        // NOTE: the program's number form has no NaN, so nothing converts.
+        {"not a number", "(nan nan nan) (nan nan) (nan nan)", true},
+        {"a line cut short", first.substr(0, first.find(')') + 1), true},
+        {"blanks and tabs", " \t  ", false},
+        {"an empty line", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("dados.txt", "(ponto inter)\n" + first + "\n" + c.line + "\r\n" + last + "\n");
+        const RunResult result = run({"dados.txt", "--rejects", "r.tsv", "--strict", "--report-json", "r.json"});
+        EXPECT_EQ(result.exit_status, c.listed ? kExitDataError : kExitDone) << result.err;
+        std::string expected = "line\treason\tdistance_f\tdistance_g\tdistance_fg\ttext\n";
+        if (c.listed) {
+            expected += "3\tincomplete\t" + text_of(carried.f, false) + "\t" + text_of(carried.g, false) + "\t" +
+                        text_of(carried.fg, false) + "\t" + c.line + "\n";
+        }
+        EXPECT_EQ(read_file_bytes(dir.file("r.tsv")), expected);
+        const std::string json = read_file_bytes(dir.file("r.json"));
+        EXPECT_EQ(json_value(json, "passed"), "3");
+        EXPECT_EQ(json_value(json, "failed"), "0");
+        EXPECT_EQ(json_value(json, "incomplete"), "1");
+        const RunResult summary = run({"dados.txt", "--report"});
+        EXPECT_EQ(summary.out.find("of them passed, but hold other text") != std::string::npos, c.listed)
+            << summary.out;
+        // Without --strict the run ends as it always did.
+        EXPECT_EQ(summary.exit_status, kExitDone);
+    }
+}
+
+TEST_F(CheckReportRun, AFileWithoutOneWholePointNamesTheLineFormatWhenAnOptionIsGiven) {
+    const std::string hint =
+        "encontro: no line of dados.txt gave the seven numbers of a point; a line reads (x y z) (uF vF) (uG vG)\n";
+    const std::string no_parentheses = "(ponto inter)\n1 2 3 4 5 6 7\n8 9 10 11 12 13 14\n";
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<std::string> options;
+        bool hinted;
+    };
+    const Case cases[] = {
+        {"no parentheses, a report", no_parentheses, {"--report-json", "r.json"}, true},
+        {"no parentheses, an option that reports nothing", no_parentheses, {"--threads", "1"}, true},
+        {"no parentheses, an output", no_parentheses, {"-o", "out.png"}, true},
+        {"no parentheses, following", no_parentheses, {"--follow"}, true},
+        {"no parentheses, no option", no_parentheses, {}, false},
+        {"words", "x=1 y=2 z=3\n", {"--report-json", "r.json"}, true},
+        {"six numbers", "(1 2 3) (4 5) (6)\n", {"--rejects", "r.tsv"}, true},
+        {"one whole point", no_parentheses + intersection_line(0.5) + "\n", {"--report-json", "r.json"}, false},
+        {"an empty file", "", {"--report-json", "r.json"}, false},
+        {"a header only", "(ponto inter)\n", {"--report-json", "r.json"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("dados.txt", c.content);
+        std::vector<std::string> args = {"dados.txt"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const RunResult result = run(args);
+        EXPECT_EQ(result.exit_status, kExitDone);
+        EXPECT_EQ(result.err, c.hinted ? hint : "");
+    }
+    // Standard input is named so.
+    dir.write("dados.txt", no_parentheses);
+    RunOptions options;
+    options.args = {"-", "--report-json", "r.json"};
+    options.cwd = dir.path();
+    options.stdin_file = dir.file("dados.txt");
+    const RunResult piped = testing_support::run_encontro(options);
+    EXPECT_EQ(piped.exit_status, kExitDone);
+    EXPECT_EQ(piped.err, "encontro: no line of standard input gave the seven numbers of a point; a line reads "
+                         "(x y z) (uF vF) (uG vG)\n");
+}
+
+// --- Comparing two files -----------------------------------------------------
+
+// The lines of the bundled example, and the same without one of its ten loops
+// (the one whose points have uF between 0.05 and 0.4).
+struct ExampleFiles {
+    std::string all, without_loop;
+    std::vector<std::string> loop_lines;
+};
+ExampleFiles example_files() {
+    ExampleFiles files;
+    std::istringstream lines(read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/examples/dados.txt"));
+    std::string line;
+    bool header = true;
+    while (std::getline(lines, line)) {
+        files.all += line + "\n";
+        float f[7];
+        const bool point = !header && std::sscanf(line.c_str(), "(%f %f %f) (%f %f) (%f %f)", &f[0], &f[1], &f[2],
+                                                  &f[3], &f[4], &f[5], &f[6]) == 7;
+        header = false;
+        if (point && f[3] > 0.05f && f[3] < 0.4f) files.loop_lines.push_back(line);
+        else files.without_loop += line + "\n";
+    }
+    return files;
+}
+
+// The screen pixels of the points a file lists, as the default settings draw them
+// (mouse off): their blocks in the 3D view and their pixels inside the domain windows.
+std::vector<std::pair<int, int>> point_pixels_of(const std::string& content) {
+    settings = Settings{};
+    settings.mouse = 0;
+    const PointPixelPlan plan = point_pixel_plan();
+    std::vector<std::pair<int, int>> pixels;
+    std::istringstream lines(content);
+    std::string line;
+    while (std::getline(lines, line)) {
+        float f[7];
+        if (std::sscanf(line.c_str(), "(%f %f %f) (%f %f) (%f %f)", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5],
+                        &f[6]) != 7)
+            continue;
+        const PointPixels p = point_pixels(plan, surface_f_point(f[3], f[4]), f[3], f[4], f[5], f[6]);
+        for (const ScreenPoint& s : p.view.pixels) pixels.emplace_back(s.sx, s.sy);
+        const auto in_box = [](const PixelPoint& q, const DomainBox& b) {
+            return b.a <= q.px && q.px <= b.c && b.b <= q.py && q.py <= b.d;
+        };
+        if (in_box(p.domain_f, plan.box_f)) pixels.emplace_back(p.domain_f.px, p.domain_f.py);
+        if (in_box(p.domain_g, plan.box_g)) pixels.emplace_back(p.domain_g.px, p.domain_g.py);
+    }
+    settings = Settings{};
+    return pixels;
+}
+
+TEST_F(CheckReportRun, TheCompareFilesPointsAreDrawnInLightGreenOverTheFirstFiles) {
+    const ExampleFiles files = example_files();
+    ASSERT_GT(files.loop_lines.size(), 100u);
+    dir.write("dados.txt", files.all);
+    dir.write("other.txt", files.without_loop);
+    dir.write("one.txt", intersection_line(2.3) + "\n");
+    ASSERT_EQ(run({"dados.txt"}, "first.png").exit_status, kExitDone);
+    ASSERT_EQ(run({"one.txt"}, "frames.png").exit_status, kExitDone);
+    const RunResult compared = run({"dados.txt", "--compare", "other.txt"}, "compared.png");
+    ASSERT_EQ(compared.exit_status, kExitDone) << compared.err;
+    EXPECT_EQ(compared.err, "");
+    const Image first = read_png(dir.file("first.png")), frames = read_png(dir.file("frames.png")),
+                shown = read_png(dir.file("compared.png"));
+    ASSERT_TRUE(first.ok() && frames.ok() && shown.ok());
+    std::vector<std::vector<bool>> green(shown.width, std::vector<bool>(shown.height, false));
+    for (auto [x, y] : point_pixels_of(files.without_loop)) {
+        if (x >= 0 && y >= 0 && x < shown.width && y < shown.height) green[x][y] = true;
+    }
+    // The domain windows' frames and zero lines (colour 8) are drawn again
+    // with every point, over any point there: their pixels are left aside.
+    long green_pixels = 0, yellow_pixels = 0;
+    for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) {
+            if (frames.at(x, y) == 8) continue;
+            if (green[x][y]) {
+                ASSERT_EQ(shown.at(x, y), 10) << x << "," << y;
+                ++green_pixels;
+            } else {
+                ASSERT_EQ(shown.at(x, y), first.at(x, y)) << x << "," << y;
+                yellow_pixels += shown.at(x, y) == 14;
+            }
+        }
+    }
+    EXPECT_GT(green_pixels, 1000);
+    // The loop the second file misses is still seen in the first file's colour.
+    const std::vector<std::pair<int, int>> loop = point_pixels_of(
+        std::accumulate(files.loop_lines.begin(), files.loop_lines.end(), std::string(),
+                        [](const std::string& a, const std::string& b) { return a + b + "\n"; }));
+    long loop_yellow = 0;
+    std::vector<std::vector<bool>> counted(shown.width, std::vector<bool>(shown.height, false));
+    for (auto [x, y] : loop) {
+        if (counted[x][y] || green[x][y] || frames.at(x, y) == 8) continue;
+        counted[x][y] = true;
+        loop_yellow += shown.at(x, y) == 14;
+    }
+    EXPECT_GT(loop_yellow, 100);
+    EXPECT_GE(yellow_pixels, loop_yellow);
+}
+
+// The expected report of a run with a compare file: the data file's report
+// with the compare file's inside it, under "compare", indented one step more.
+std::string expected_compared_json(const std::string& data_json, const std::string& compare_json) {
+    std::string nested = compare_json.substr(0, compare_json.size() - 1);  // without its line end
+    for (size_t at = nested.find('\n'); at != std::string::npos; at = nested.find('\n', at + 3)) {
+        nested.replace(at, 1, "\n  ");
+    }
+    return data_json.substr(0, data_json.size() - 3) + ",\n  \"compare\": " + nested + "\n}\n";
+}
+
+TEST_F(CheckReportRun, TheCompareFilesWholeReportIsInTheJsonAndTheSummaryPutsTheTwoSideBySide) {
+    const ExampleFiles files = example_files();
+    const std::string data = dir.write("dados.txt", files.all);
+    // The second file misses a loop and has two failures of its own.
+    const std::string other = dir.write("other.txt", files.without_loop + "garbage\n(1 1 0) (0 0) (1 1)\n");
+    const RunResult result = run({"dados.txt", "--compare", "other.txt", "--report-json", "r.json", "--rejects",
+                                  "r.tsv", "--strict", "--report"});
+    // The status, the rejects and --strict are the data file's.
+    ASSERT_EQ(result.exit_status, kExitDone) << result.err;
+    const Reading a = read_independently(data), b = read_independently(other);
+    ASSERT_EQ(b.failed_lines.size(), 1u);
+    ASSERT_EQ(b.incomplete_text_lines.size(), 1u);
+    EXPECT_EQ(read_file_bytes(dir.file("r.tsv")), a.rejects);
+    EXPECT_EQ(read_file_bytes(dir.file("r.json")),
+              expected_compared_json(expected_json("dados.txt", a), expected_json("other.txt", b)));
+    const std::string& out = result.out;
+    const size_t compared = out.find("\nCompared: dados.txt (first) and other.txt (second)\n");
+    ASSERT_NE(compared, std::string::npos) << out;
+    EXPECT_EQ(out.rfind("Check of dados.txt: ", 0), 0u);  // the data file's summary first, as without
+    char row[128];
+    std::snprintf(row, sizeof row, "\n  %-21s %14ld %14ld\n", "points", a.points, b.points);
+    EXPECT_NE(out.find(row, compared), std::string::npos) << out;
+    std::snprintf(row, sizeof row, "\n  %-21s %14d %14zu\n", "failed", 0, b.failed_lines.size());
+    EXPECT_NE(out.find(row, compared), std::string::npos) << out;
+
+    // The compare file from standard input.
+    RunOptions options;
+    options.args = {"dados.txt", "--compare", "-", "--report-json", "r.json"};
+    options.cwd = dir.path();
+    options.stdin_file = other;
+    options.env = {{"ENCONTRO_SNAPSHOT", dir.file("shot.png")}};
+    const RunResult piped = testing_support::run_encontro(options);
+    ASSERT_EQ(piped.exit_status, kExitDone) << piped.err;
+    EXPECT_EQ(read_file_bytes(dir.file("r.json")),
+              expected_compared_json(expected_json("dados.txt", a), expected_json("-", b)));
+}
+
+TEST_F(CheckReportRun, ACompareFileThatCannotBeOpenedIsNamedBeforeAnythingIsDrawn) {
+    dir.write("dados.txt", "(ponto inter)\n" + intersection_line(0.5) + "\n");
+    ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0755), 0);
+    struct Case {
+        std::string compare, message;
+    };
+    const Case cases[] = {
+        {"absent.txt", "encontro: cannot open the compare file absent.txt: No such file or directory\n"},
+        {"folder", "encontro: cannot open the compare file folder: Is a directory\n"},
+        {"no\x1b[2Jname", "encontro: cannot open the compare file no\\x1b[2Jname: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        const RunResult result = run({"dados.txt", "--compare", c.compare, "--report-json", "r.json"});
+        EXPECT_EQ(result.exit_status, kExitUsage) << c.message;
+        EXPECT_EQ(result.err, c.message);
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(exists(dir.file("shot.png"))) << c.message;
+        EXPECT_FALSE(exists(dir.file("r.json"))) << c.message;
+    }
+}
+
+TEST_F(CheckReportRun, ToleranceAndCompareValuesThatCannotBeUsedAreRefused) {
+    dir.write("dados.txt", "(ponto inter)\n" + intersection_line(0.5) + "\n");
+    dir.write("other.txt", "(ponto inter)\n");
+    const RunResult help = run({"--help"});
+    ASSERT_EQ(help.exit_status, kExitDone);
+    const std::string tolerance_problem = "encontro: option '--tolerance' needs a positive finite number, or two "
+                                          "joined by a comma (F's,G's), not '";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    std::vector<Case> cases;
+    for (const char* value : {"0", "-0.1", "-0", "nan", "inf", "-inf", "1e999", "1e-400", "abc", "0.1x", " 0.1", "",
+                              "0.1,", ",0.1", "0.1,0.2,0.3", "0.1;0.2", "0.1,0", "0,0.1", "0.1,nan"}) {
+        cases.push_back({{"dados.txt", "--tolerance", value}, tolerance_problem + value + "'\n"});
+    }
+    cases.push_back({{"dados.txt", "--tolerance"}, "encontro: option '--tolerance' needs a value (T)\n"});
+    cases.push_back({{"dados.txt", "--compare="}, "encontro: option '--compare' needs a file name\n"});
+    cases.push_back({{"dados.txt", "--compare", "other.txt", "--report-json", "other.txt"},
+                     "encontro: option '--report-json': 'other.txt' is the file of '--compare'\n"});
+    cases.push_back({{"-", "--compare", "-"}, "encontro: option '--compare': standard input is already the data file\n"});
+    for (const Case& c : cases) {
+        const RunResult result = run(c.args);
+        EXPECT_EQ(result.exit_status, kExitUsage) << c.message;
+        EXPECT_EQ(result.err, c.message + help.out);
+        EXPECT_FALSE(exists(dir.file("shot.png"))) << c.message;
+    }
+    // Usable values: the smallest positive double, hexadecimal, an exponent.
+    for (const char* value : {"4.9406564584124654e-324", "0x1p-3", "1e-6,2E-3", "7"}) {
+        const RunResult result = run({"dados.txt", "--tolerance", value, "--report-json", "r.json"});
+        EXPECT_EQ(result.exit_status, kExitDone) << value << result.err;
     }
 }
 

@@ -20,9 +20,10 @@ std::FILE* open_regular_file(const char* name, std::string* reason);
 // regular file is reported once on standard error and is nullptr too.
 std::FILE* open_settings_file(const char* name);
 // Opens the data file for reading (binary): a regular file, a pipe, a FIFO or a
-// device, but not a directory (nullptr, as for a file that cannot be opened).
+// device, but not a directory (nullptr, as for a file that cannot be opened;
+// with reason, the system's reason is put there).
 // NOTE: a FIFO waits here for its writer, as reading it needs one.
-std::FILE* open_data_file(const char* name);
+std::FILE* open_data_file(const char* name, std::string* reason = nullptr);
 // Reports a failed read (errno value error) of the input file name on standard
 // error and ends the program with kExitReadError.
 [[noreturn]] void end_on_read_error(const char* name, int error);
