@@ -340,3 +340,126 @@ TEST(PointCheckOutcome, FailureKinds) {
         EXPECT_EQ(check.passed, c.expected == CheckFailure::none);
     }
 }
+
+// Sets other bounds for one test and gives the default back after.
+class OtherTolerance {
+public:
+    explicit OtherTolerance(CheckTolerance tolerance) { set_check_tolerance(tolerance); }
+    ~OtherTolerance() { set_check_tolerance({}); }
+    OtherTolerance(const OtherTolerance&) = delete;
+    OtherTolerance& operator=(const OtherTolerance&) = delete;
+};
+
+// The rule at any bounds: each of the six extended differences below its
+// surface's bound, a difference equal to it failing. Listed values walk
+// across surface value +/- bound, one comparison at a time, at magnitudes
+// where doubles are finer and coarser than the bound's last place; the
+// quick verdict, the verdict with distances and the rule written out here
+// must agree everywhere, on the bound too.
+TEST(PointCheckOutcome, AtOtherTolerancesEachDifferenceEqualToItsBoundFails) {
+    const CheckTolerance tolerances[] = {{1e-6, 1e-6}, {0.25, 0.25}, {0.5, 1e-3}, {3e-9, 7.5}, {0.1, 0.2}};
+    const double magnitudes[] = {0.0, 1e-3, 0.3, 1.0, 7.0, 100.0, 3.3e4};
+    long compared = 0, on_the_bound = 0, passed = 0, failed = 0;
+    for (const CheckTolerance& tolerance : tolerances) {
+        const OtherTolerance in_force(tolerance);
+        for (int slot = 0; slot < 6; ++slot) {
+            const bool of_g = slot % 2 == 1;  // slots 0, 2, 4: F's x, y, z; 1, 3, 5: G's
+            const double bound = of_g ? tolerance.g : tolerance.f;
+            for (double magnitude : magnitudes) {
+                for (double sign : {1.0, -1.0}) {
+                    const double surface_value = sign * magnitude;
+                    for (double offset : {bound, -bound}) {
+                        double listed = static_cast<double>(static_cast<long double>(surface_value) + offset);
+                        for (int i = 0; i < 6; ++i) listed = std::nextafter(listed, -offset * 1e300);
+                        for (int i = 0; i < 13; ++i, listed = std::nextafter(listed, offset * 1e300)) {
+                            double x = 0, y = 0, z = 0, uG = 0, vG = 0;
+                            SurfacePoint f = {0, 0, 0};
+                            // G's z at (s, 0) is s^2 / 15 and at (0, s) is -s^2 / 15.
+                            auto g_at_height = [&uG, &vG](double height) {
+                                const double s = std::sqrt(std::fabs(height) * 15);
+                                (height >= 0 ? uG : vG) = s;
+                            };
+                            switch (slot) {
+                                case 0: f.x = surface_value; x = listed; uG = listed; break;
+                                case 1: uG = surface_value; x = listed; f.x = listed; break;
+                                case 2: f.y = surface_value; y = listed; vG = listed; break;
+                                case 3: vG = surface_value; y = listed; f.y = listed; break;
+                                case 4: f.z = surface_value; z = listed; g_at_height(listed); break;
+                                default: g_at_height(surface_value); z = listed; f.z = listed; break;
+                            }
+                            if (slot < 4) z = f.z = surface_g_z(uG, vG);
+                            if (slot >= 4) {
+                                x = f.x = uG;
+                                y = f.y = vG;
+                            }
+                            const auto diff = [](double a, double b) {
+                                return std::fabs(static_cast<long double>(a) - static_cast<long double>(b));
+                            };
+                            const long double f_diffs[] = {diff(x, f.x), diff(y, f.y), diff(z, f.z)};
+                            const long double g_diffs[] = {diff(x, surface_g_x(uG, vG)), diff(y, surface_g_y(uG, vG)),
+                                                           diff(z, surface_g_z(uG, vG))};
+                            bool want = true;
+                            for (long double d : f_diffs) want = want && d < static_cast<long double>(tolerance.f);
+                            for (long double d : g_diffs) want = want && d < static_cast<long double>(tolerance.g);
+                            const long double slot_diff = of_g ? g_diffs[slot / 2] : f_diffs[slot / 2];
+                            on_the_bound += slot_diff == static_cast<long double>(bound);
+                            const PointCheck check = check_point(x, y, z, f, uG, vG);
+                            ASSERT_EQ(check.passed, want) << "slot " << slot << " surface " << surface_value
+                                                          << " listed " << listed << " bound " << bound;
+                            ASSERT_EQ(check_against_surfaces(x, y, z, f, uG, vG), want ? 1 : 0)
+                                << "slot " << slot << " surface " << surface_value << " listed " << listed;
+                            ASSERT_EQ(failure_of(check) == CheckFailure::none, want);
+                            ++compared;
+                            (want ? passed : failed) += 1;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(on_the_bound, 20);  // the walk met differences equal to the bound
+    EXPECT_GT(passed, 1000);
+    EXPECT_GT(failed, 1000);
+    EXPECT_EQ(check_tolerance().f, 0.1);  // given back
+}
+
+TEST(PointCheckOutcome, FailureKindsAtBoundsOfTheirOwnForFAndG) {
+    const OtherTolerance in_force({1e-3, 0.5});
+    struct Case {
+        long double f, g;
+        CheckFailure expected;
+    };
+    const Case cases[] = {
+        {0, 0, CheckFailure::none},
+        {std::nextafter(static_cast<long double>(1e-3), 0.0L), 0.4, CheckFailure::none},
+        {static_cast<long double>(1e-3), 0, CheckFailure::off_f},  // exactly F's bound fails
+        {0, 0.5, CheckFailure::off_g},
+        {0.4, 0.4, CheckFailure::off_f},  // within G's bound, not F's
+        {1e-3, 0.5, CheckFailure::off_both},
+    };
+    for (const Case& c : cases) {
+        const PointCheck check{c.f, c.g, static_cast<double>(c.f), static_cast<double>(c.g), false, 0};
+        EXPECT_EQ(failure_of(check), c.expected) << static_cast<double>(c.f) << " " << static_cast<double>(c.g);
+    }
+}
+
+TEST(PointCheckOutcome, TheDistanceBetweenTheSurfacePointsIsTheirLargestCoordinateDifference) {
+    // F(0, 0) = (7, 0, 0); G(7, 0) = (7, 0, 49/15), G(0, 0) = the origin.
+    const SurfacePoint f = surface_f_point(0, 0);
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    struct Case {
+        double uG, vG;
+        long double expected;
+    };
+    const Case cases[] = {
+        {7, 0, std::fabs(0.0L - static_cast<long double>(surface_g_z(7, 0)))},
+        {0, 0, 7},
+        {7, -2, std::max(2.0L, std::fabs(static_cast<long double>(surface_g_z(7, -2))))},
+    };
+    for (const Case& c : cases) {
+        const PointCheck check = check_point(100, 100, 100, f, c.uG, c.vG);  // whatever was listed
+        EXPECT_EQ(check.distance_fg, c.expected) << c.uG << " " << c.vG;
+    }
+    EXPECT_TRUE(std::isnan(check_point(0, 0, 0, surface_f_point(std::numeric_limits<double>::infinity(), 0), 0, 0).distance_fg));
+    EXPECT_TRUE(std::isnan(check_point(0, 0, 0, f, static_cast<double>(nan), 0).distance_fg));
+}

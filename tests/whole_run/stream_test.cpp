@@ -115,6 +115,8 @@ const PipeCase kPipeCases[] = {
     {"stdin_dash", "cat data.txt | \"$ENCONTRO\" --report-json report.json -"},
     {"dev_stdin", "cat data.txt | \"$ENCONTRO\" --report-json report.json /dev/stdin"},
     {"process_substitution", "\"$ENCONTRO\" --report-json report.json <(cat data.txt)"},
+    // Following a pipe reads it to its writer's end: its report is that of the whole file.
+    {"stdin_dash_followed", "cat data.txt | \"$ENCONTRO\" --follow --report-json report.json -"},
     // A writer that pauses inside lines: a few bytes, a pause, more, a pause, the rest.
     {"slow_fifo_writer",
      "mkfifo fifo && { { head -c 37 data.txt; sleep 0.2; tail -c +38 data.txt | head -c 70000; sleep 0.3;"
