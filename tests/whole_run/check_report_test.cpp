@@ -1039,4 +1039,47 @@ TEST_F(CheckReportRun, ToleranceAndCompareValuesThatCannotBeUsedAreRefused) {
     }
 }
 
+// --- The page of these options ---------------------------------------------
+
+// The page quotes what the program prints: its file with incomplete lines and
+// their rejects, the summary under other tolerances, the hint, the comparison.
+TEST_F(CheckReportRun, TheCheckingPageShowsWhatTheProgramPrints) {
+    const std::string page = read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/docs/checking.md");
+    ASSERT_FALSE(page.empty());
+    const ExampleFiles files = example_files();
+    dir.write("dados.txt", files.all);
+    dir.write("sem_laco.txt", files.without_loop);
+
+    const std::string opening = "A file with incomplete lines (`linhas.txt`):\n\n```\n";
+    const size_t start = page.find(opening);
+    ASSERT_NE(start, std::string::npos);
+    const size_t data_start = start + opening.size();
+    dir.write("linhas.txt", page.substr(data_start, page.find("```\n", data_start) - data_start));
+    const RunResult rejects = run({"--rejects", "-", "--strict", "-o", "out.png", "linhas.txt"});
+    EXPECT_EQ(rejects.exit_status, kExitDataError);
+    EXPECT_NE(page.find("$ encontro --rejects - --strict -o out.png linhas.txt\n" + rejects.out + "```\n"),
+              std::string::npos)
+        << rejects.out;
+
+    const RunResult tolerance = run({"--tolerance", "1e-5,1e-6", "--report", "-o", "out.png", "dados.txt"});
+    ASSERT_EQ(tolerance.exit_status, kExitDone);
+    const std::string head = tolerance.out.substr(0, tolerance.out.find("\n\n") + 1);  // up to the decades
+    EXPECT_NE(page.find("$ encontro --tolerance 1e-5,1e-6 --report -o out.png dados.txt\n" + head + "```\n"),
+              std::string::npos)
+        << head;
+
+    dir.write("sem_parenteses.txt", "-2.838464 -0.002229 0.537125 -3.140807 -2.569156 -2.838464 -0.002229\n");
+    const RunResult hinted = run({"--report-json", "r.json", "sem_parenteses.txt"});
+    ASSERT_FALSE(hinted.err.empty());
+    EXPECT_NE(page.find("```\n" + hinted.err + "```\n"), std::string::npos) << hinted.err;
+
+    const RunResult compared = run({"--compare", "sem_laco.txt", "--report", "dados.txt"});
+    ASSERT_EQ(compared.exit_status, kExitDone);
+    const std::string comparison = compared.out.substr(compared.out.find("Compared: "));
+    EXPECT_NE(page.find("```\n" + comparison + "```\n"), std::string::npos) << comparison;
+
+    const RunResult absent = run({"--compare", "new.txt", "dados.txt"});
+    EXPECT_NE(page.find("```\n" + absent.err + "```\n"), std::string::npos) << absent.err;
+}
+
 }  // namespace
