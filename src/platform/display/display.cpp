@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "platform/machine/screen.h"
-#include "platform/output/vector_figure.h"
+#include "platform/output/screen_files.h"
+#include "platform/output/figure.h"
 
 namespace platform {
 
@@ -62,7 +63,8 @@ void request_default_video(const char* video) { default_video = video; }
 // before they start.
 void request_screen_file(const char* file) {
     screen_file = file;
-    request_figure(figure_format_of(file) != FigureFormat::none);
+    const ScreenFileFormat* format = screen_file_format(file);
+    request_figure(format != nullptr && format->recorded);
 }
 
 const char* requested_screen_file() { return screen_file; }

@@ -13,6 +13,7 @@
 #include "platform/machine/console_internal.h"
 #include "platform/display/display.h"
 #include "platform/output/figure.h"
+#include "platform/output/screen_files.h"
 #include "platform/output/vector_figure.h"
 #include "platform/machine/font.h"
 #include "platform/machine/mouse_driver_internal.h"
@@ -311,8 +312,8 @@ void closegraph() {
     const char* file = std::getenv("ENCONTRO_SNAPSHOT");
     if (file != nullptr && *file != '\0') written = platform::snapshot_or_report(file);
     if (const char* requested = platform::requested_screen_file()) {
-        const bool vector = platform::figure_format_of(requested) != platform::FigureFormat::none;
-        written = (vector ? platform::figure_or_report(requested) : platform::snapshot_or_report(requested)) && written;
+        const platform::ScreenFileFormat* format = platform::screen_file_format(requested);
+        written = (format != nullptr ? format->write(requested) : platform::snapshot_or_report(requested)) && written;
     }
     if (!written) throw platform::EndProgram{1};
 }
