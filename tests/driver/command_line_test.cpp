@@ -208,4 +208,51 @@ TEST(CommandLineHelp, ListsEveryOption) {
     EXPECT_STREQ(program_version(), ENCONTRO_VERSION);
 }
 
+TEST_F(CommandLineTable, ToleranceValuesAreReadForFAndG) {
+    struct Case {
+        std::vector<std::string> args;
+        double f, g;
+    };
+    const Case cases[] = {
+        {{"dados.txt"}, 0.1, 0.1},
+        {{"dados.txt", "--tolerance", "0.5"}, 0.5, 0.5},
+        {{"dados.txt", "--tolerance=1e-6,2E-3"}, 1e-6, 2e-3},
+        {{"--tolerance", "0x1p-3", "dados.txt"}, 0.125, 0.125},
+        {{"dados.txt", "--tolerance", "4.9406564584124654e-324"}, 4.9406564584124654e-324, 4.9406564584124654e-324},
+        {{"dados.txt", "--tolerance", "1", "--tolerance", "2,3"}, 2, 3},  // the later one
+    };
+    for (const Case& c : cases) {
+        const CommandLine command = read(c.args);
+        ASSERT_EQ(command.action, CommandAction::run) << command.problem;
+        EXPECT_EQ(command.options.tolerance_f, c.f);
+        EXPECT_EQ(command.options.tolerance_g, c.g);
+    }
+}
+
+TEST_F(CommandLineTable, TheRecordSaysWhetherAnyOptionWasGiven) {
+    struct Case {
+        std::vector<std::string> args;
+        bool given;
+        const char* compare;
+    };
+    const Case cases[] = {
+        {{"dados.txt"}, false, nullptr},
+        {{"--", "dados.txt"}, false, nullptr},
+        {{"--x"}, false, nullptr},  // a lone argument naming a file is the data file
+        {{"dados.txt", "--threads", "2"}, true, nullptr},
+        {{"-o", "a.png", "dados.txt"}, true, nullptr},
+        {{"dados.txt", "--compare", "other.txt"}, true, "other.txt"},
+        {{"dados.txt", "--compare=-"}, true, "-"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine command = read(c.args);
+        ASSERT_EQ(command.action, CommandAction::run) << command.problem;
+        EXPECT_EQ(command.options.options_given, c.given) << c.args.size();
+        EXPECT_EQ(command.options.compare == nullptr, c.compare == nullptr);
+        if (c.compare != nullptr && command.options.compare != nullptr) {
+            EXPECT_STREQ(command.options.compare, c.compare);
+        }
+    }
+}
+
 }  // namespace
