@@ -460,6 +460,7 @@ TEST(PointCheckOutcome, TheDistanceBetweenTheSurfacePointsIsTheirLargestCoordina
         const PointCheck check = check_point(100, 100, 100, f, c.uG, c.vG);  // whatever was listed
         EXPECT_EQ(check.distance_fg, c.expected) << c.uG << " " << c.vG;
     }
-    EXPECT_TRUE(std::isnan(check_point(0, 0, 0, surface_f_point(std::numeric_limits<double>::infinity(), 0), 0, 0).distance_fg));
+    const SurfacePoint not_a_number = surface_f_point(std::numeric_limits<double>::infinity(), 0);
+    EXPECT_TRUE(std::isnan(check_point(0, 0, 0, not_a_number, 0, 0).distance_fg));
     EXPECT_TRUE(std::isnan(check_point(0, 0, 0, f, static_cast<double>(nan), 0).distance_fg));
 }

@@ -53,7 +53,8 @@ TEST(ReportSections, AddedKeysAndLinesStandAtTheEndOfEachFilesPart) {
     ASSERT_TRUE(written);
 
     const std::string json = testing_support::read_file_bytes(json_file);
-    const size_t data_added = json.find("}},\n  \"added\": \"data\",\n  \"compare\": {\n    \"data_file\": \"b.txt\",\n");
+    const size_t data_added =
+        json.find("}},\n  \"added\": \"data\",\n  \"compare\": {\n    \"data_file\": \"b.txt\",\n");
     ASSERT_NE(data_added, std::string::npos) << json;
     EXPECT_NE(json.find("\n  \"distance_fg\": {", 0), std::string::npos);
     const std::string ending = "}},\n    \"added\": \"compare\"\n  }\n}\n";

@@ -269,8 +269,8 @@ std::string expected_json(const std::string& name, const Reading& r, const std::
            count("lines", r.lines) + count("points", r.points) + count("passed", r.passed) +
            count("failed", failed) + count("failed_off_f", r.off_f) + count("failed_off_g", r.off_g) +
            count("failed_off_both", r.off_both) + count("failed_not_a_number", r.nan) +
-           count("incomplete", r.incomplete) + "  \"tolerance\": " + tolerance + ",\n" + tally_json("distance_f", r.f, false) +
-           tally_json("distance_g", r.g, false) + tally_json("distance_fg", r.fg, true) + "}\n";
+           count("incomplete", r.incomplete) + "  \"tolerance\": " + tolerance + ",\n" +
+           tally_json("distance_f", r.f, false) + tally_json("distance_g", r.g, false) + tally_json("distance_fg", r.fg, true) + "}\n";
 }
 
 // --- Runs --------------------------------------------------------------------
@@ -1025,7 +1025,8 @@ TEST_F(CheckReportRun, ToleranceAndCompareValuesThatCannotBeUsedAreRefused) {
     cases.push_back({{"dados.txt", "--compare="}, "encontro: option '--compare' needs a file name\n"});
     cases.push_back({{"dados.txt", "--compare", "other.txt", "--report-json", "other.txt"},
                      "encontro: option '--report-json': 'other.txt' is the file of '--compare'\n"});
-    cases.push_back({{"-", "--compare", "-"}, "encontro: option '--compare': standard input is already the data file\n"});
+    cases.push_back(
+        {{"-", "--compare", "-"}, "encontro: option '--compare': standard input is already the data file\n"});
     for (const Case& c : cases) {
         const RunResult result = run(c.args);
         EXPECT_EQ(result.exit_status, kExitUsage) << c.message;
