@@ -984,6 +984,32 @@ TEST_F(CheckReportRun, TheCompareFilesWholeReportIsInTheJsonAndTheSummaryPutsThe
               expected_compared_json(expected_json("dados.txt", a), expected_json("-", b)));
 }
 
+TEST_F(CheckReportRun, ACompareRunIsTheSameWithAnyThreadCountAndShowsOnlyTheDataFilesRejects) {
+    const ExampleFiles files = example_files();
+    dir.write("dados.txt", files.all);
+    // A point of the compare file that fails, where it would be drawn in light red were it the data file's.
+    dir.write("other.txt", files.without_loop + "(0 0 0) (0 0) (0 0)\n");
+    std::string picture, json;
+    for (const char* threads : {"1", "2", "8"}) {
+        SCOPED_TRACE(threads);
+        const RunResult result = run({"dados.txt", "--compare", "other.txt", "--threads", threads, "--report-json",
+                                      "r.json", "--show-rejected"},
+                                     "compared.png");
+        ASSERT_EQ(result.exit_status, kExitDone) << result.err;
+        const std::string shot = read_file_bytes(dir.file("compared.png")), report = read_file_bytes(dir.file("r.json"));
+        if (picture.empty()) {
+            picture = shot;
+            json = report;
+            const Image image = read_png(dir.file("compared.png"));
+            ASSERT_TRUE(image.ok());
+            EXPECT_EQ(testing_support::histogram(image)[12], 0);  // the data file has no failure to show
+            EXPECT_NE(json.find("\n    \"failed\": 1,\n"), std::string::npos) << json;
+        }
+        EXPECT_EQ(shot, picture);
+        EXPECT_EQ(report, json);
+    }
+}
+
 TEST_F(CheckReportRun, ACompareFileThatCannotBeOpenedIsNamedBeforeAnythingIsDrawn) {
     dir.write("dados.txt", "(ponto inter)\n" + intersection_line(0.5) + "\n");
     ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0755), 0);
