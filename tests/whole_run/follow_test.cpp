@@ -130,6 +130,42 @@ TEST(Follow, AppendedPointsAreDrawnDuringTheExplorationAndTheEndIsTheFinishedFil
     EXPECT_GT(histogram(last)[14], histogram(first)[14] + 500);  // cor_inter
 }
 
+TEST(Follow, ACompareFileIsReadOnceAndTheFollowedPointsAreDrawnAfterIt) {
+    const std::string data = example_data();
+    const size_t first_part = after_line(data, 1000);
+    TempDir dir;
+    dir.write("script.txt", kScript);
+    dir.write("other.txt", data.substr(0, after_line(data, 1500)));
+
+    // The finished file with the compare file, not followed: the report to end with.
+    dir.write("data.txt", data);
+    {
+        Background reference(dir, {"--report-json", "expected.json", "--compare", "other.txt", "data.txt"},
+                             "expected.png");
+        ASSERT_EQ(reference.wait(), 0) << read_file_bytes(dir.file("stderr.txt"));
+    }
+    std::remove(dir.file("first.png").c_str());
+
+    dir.write("data.txt", data.substr(0, first_part));
+    Background run(dir, {"--follow", "--compare", "other.txt", "--report-json", "report.json", "data.txt"},
+                   "shot.png");
+    ASSERT_TRUE(wait_for_file(dir.file("first.png"))) << read_file_bytes(dir.file("stderr.txt"));
+    append(dir.file("data.txt"), data.substr(first_part));
+    ASSERT_EQ(run.wait(), 0) << read_file_bytes(dir.file("stderr.txt"));
+    EXPECT_EQ(read_file_bytes(dir.file("stderr.txt")), "");
+    const std::string expected = read_file_bytes(dir.file("expected.json"));
+    ASSERT_NE(expected.find("\"compare\": {"), std::string::npos);
+    EXPECT_EQ(read_file_bytes(dir.file("report.json")), expected);
+    // The compare file's first 1499 points, all drawn before the exploration,
+    // hold the first 999 of the data file; the points appended after are drawn
+    // over them in the data file's colour.
+    const Image first = read_png(dir.file("first.png")), last = read_png(dir.file("shot.png"));
+    ASSERT_TRUE(first.ok() && last.ok());
+    EXPECT_GT(histogram(first)[10], 500);
+    EXPECT_LT(histogram(last)[10], histogram(first)[10]);
+    EXPECT_GT(histogram(last)[14], histogram(first)[14] + 500);
+}
+
 TEST(Follow, AFileThatShrinksIsReportedAndReadAgainFromItsStart) {
     const std::string data = example_data();
     const std::string before = data.substr(0, after_line(data, 1001));  // the header and 1000 points
