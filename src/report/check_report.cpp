@@ -47,8 +47,8 @@ struct CheckReport {
     uint64_t off_both = 0;
     uint64_t not_a_number = 0;
     uint64_t incomplete = 0;
-    // Incomplete pieces that passed with carried values although they hold
-    // more than white space: listed in the rejects as incomplete.
+    // Incomplete pieces that hold more than white space: listed in the
+    // rejects as incomplete, whether the carried values pass or fail.
     uint64_t incomplete_text = 0;
     DistanceTally f, g, fg;
 };
@@ -342,7 +342,7 @@ void write_file_summary(std::FILE* out, const CheckReport& report, ReportedFile 
     std::fprintf(out, "  incomplete  %12" PRIu64 "   fewer than seven numbers, the others carried over\n",
                  report.incomplete);
     if (report.incomplete_text > 0) {
-        std::fprintf(out, "              %12" PRIu64 "   of them passed, but hold other text (reason incomplete)\n",
+        std::fprintf(out, "              %12" PRIu64 "   of them hold other text (listed as incomplete)\n",
                      report.incomplete_text);
     }
     write_worst(out, "worst distance to F", report.f);
@@ -422,9 +422,10 @@ bool write_report_file(const char* what, const char* file, const std::function<b
     return written;
 }
 
-// Counts a point that failed by its reason and writes it to the rejects.
+// Counts a point that failed by its reason and writes it to the rejects
+// (unless it is listed already).
 // NOTE: kept out of count_checked_point, which then needs no frame of its own.
-[[gnu::noinline]] void count_failure(CheckReport& report, const CheckedPoint& point) {
+[[gnu::noinline]] void count_failure(CheckReport& report, const CheckedPoint& point, bool listed) {
     const CheckFailure failure = failure_of(point.check);
     switch (failure) {
         case CheckFailure::off_f: ++report.off_f; break;
@@ -433,7 +434,7 @@ bool write_report_file(const char* what, const char* file, const std::function<b
         case CheckFailure::not_a_number: ++report.not_a_number; break;
         case CheckFailure::none: break;  // a failed check always has a reason
     }
-    if (rejects_stream != nullptr && &report == &data_report) write_reject(point, reason_name(failure));
+    if (!listed && rejects_stream != nullptr && &report == &data_report) write_reject(point, reason_name(failure));
 }
 
 // True when the piece holds a byte that is not white space (a NUL byte too).
@@ -444,15 +445,16 @@ bool holds_text(const char* text, size_t length) {
     return false;
 }
 
-// Counts a piece that supplied fewer than seven numbers. One that passed with
-// carried values yet holds text (a word, a "nan", a cut line) is what a
-// writer got wrong: it is listed in the rejects as incomplete. NOTE: one that
-// failed is listed once, with the reason of its failure.
-[[gnu::noinline]] void count_incomplete(CheckReport& report, const CheckedPoint& point) {
+// Counts a piece that supplied fewer than seven numbers. One that holds text
+// (a word, a "nan", a line cut short) is what its writer got wrong, whether
+// or not the carried values pass: it is listed in the rejects as incomplete.
+// True when it was; a blank piece that fails is listed by its failure.
+[[gnu::noinline]] bool count_incomplete(CheckReport& report, const CheckedPoint& point) {
     ++report.incomplete;
-    if (!point.check.passed || !holds_text(point.text, point.length)) return;
+    if (!holds_text(point.text, point.length)) return false;
     ++report.incomplete_text;
     if (rejects_stream != nullptr && &report == &data_report) write_reject(point, "incomplete");
+    return true;
 }
 
 }  // namespace
@@ -497,9 +499,9 @@ void count_checked_point(const CheckedPoint& point) {
     tally_distance(report.f, point.check.distance_f, point.check.nearest_f, point.line);
     tally_distance(report.g, point.check.distance_g, point.check.nearest_g, point.line);
     tally_distance(report.fg, point.check.distance_fg, static_cast<double>(point.check.distance_fg), point.line);
-    if (point.fields < 7) count_incomplete(report, point);
+    const bool listed = point.fields < 7 && count_incomplete(report, point);
     if (point.check.passed) ++report.passed;
-    else count_failure(report, point);
+    else count_failure(report, point, listed);
 }
 
 void end_check_report(const PointFileSummary& summary) {

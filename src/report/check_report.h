@@ -25,8 +25,7 @@ void start_compare_report(const char* file_name);
 void end_compare_report(const PointFileSummary& summary);
 // True when a counted point of the data file failed the check.
 bool check_report_has_failures();
-// True when an incomplete piece of the data file passed although it holds text
-// (the rejects list it as incomplete).
+// True when an incomplete piece of the data file holds text (the rejects list it as incomplete).
 bool check_report_has_incomplete_text();
 
 // Which of the run's files a report is about.

@@ -148,7 +148,7 @@ struct Reading {
     Tally f, g, fg;
     std::string rejects = "line\treason\tdistance_f\tdistance_g\tdistance_fg\ttext\n";
     std::vector<long> failed_lines;
-    std::vector<long> incomplete_text_lines;  // incomplete pieces that passed but hold more than white space
+    std::vector<long> incomplete_text_lines;  // incomplete pieces that hold more than white space
 };
 
 long double diff(float listed, double surface) {
@@ -234,11 +234,13 @@ Reading read_independently(const std::string& path, double tolerance_f = 0.1, do
             ++r.off_g;
         } else {
             ++r.passed;
-            const bool text = std::string(piece, length).find_first_not_of(" \t\n\v\f\r") != std::string::npos;
-            if (got < 7 && text) {
-                reason = "incomplete";
-                r.incomplete_text_lines.push_back(this_line);
-            }
+        }
+        if (reason != nullptr) r.failed_lines.push_back(this_line);
+        // An incomplete piece holding text is listed as that, passed or failed.
+        const bool holds_text = std::string(piece, length).find_first_not_of(" \t\n\v\f\r") != std::string::npos;
+        if (got < 7 && holds_text) {
+            reason = "incomplete";
+            r.incomplete_text_lines.push_back(this_line);
         }
         if (reason != nullptr) {
             std::string text(piece, length);
@@ -246,7 +248,6 @@ Reading read_independently(const std::string& path, double tolerance_f = 0.1, do
             if (!text.empty() && text.back() == '\r') text.pop_back();
             r.rejects += std::to_string(this_line) + "\t" + reason + "\t" + text_of(df, false) + "\t" +
                          text_of(dg, false) + "\t" + text_of(dfg, false) + "\t" + text + "\n";
-            if (std::strcmp(reason, "incomplete") != 0) r.failed_lines.push_back(this_line);
         }
     }
     std::fclose(file);
@@ -304,9 +305,9 @@ TEST_F(CheckReportRun, TheFixtureHoldsEveryKindOfPoint) {
     EXPECT_EQ(r.passed, 7);
     EXPECT_EQ(r.incomplete, 4);  // lines 8, 9, 11 and 13
     EXPECT_EQ(r.failed_lines, (std::vector<long>{3, 4, 5, 6, 9, 10, 11}));
-    // Of the incomplete ones 8 and 13 pass with carried values, yet hold text;
-    // 11 is blank and fails, 9 fails.
-    EXPECT_EQ(r.incomplete_text_lines, (std::vector<long>{8, 13}));
+    // Of the incomplete ones 8 and 13 pass with carried values, 9 fails, and
+    // all three hold text; 11 is blank (and fails).
+    EXPECT_EQ(r.incomplete_text_lines, (std::vector<long>{8, 9, 13}));
 }
 
 TEST_F(CheckReportRun, JsonReportIsTheIndependentReading) {
@@ -787,11 +788,26 @@ TEST_F(CheckReportRun, IncompletePiecesThatHoldTextAreListedAndFailStrict) {
         EXPECT_EQ(json_value(json, "failed"), "0");
         EXPECT_EQ(json_value(json, "incomplete"), "1");
         const RunResult summary = run({"dados.txt", "--report"});
-        EXPECT_EQ(summary.out.find("of them passed, but hold other text") != std::string::npos, c.listed)
+        EXPECT_EQ(summary.out.find("of them hold other text (listed as incomplete)") != std::string::npos, c.listed)
             << summary.out;
         // Without --strict the run ends as it always did.
         EXPECT_EQ(summary.exit_status, kExitDone);
     }
+    // Text after a point that fails carries its values and fails with them:
+    // counted by its failure, listed once, as incomplete.
+    const std::string off_f = "(1 1 0) (0 0) (1 1)";
+    const Distances failing = distances_of(off_f);
+    dir.write("dados.txt", first + "\n" + off_f + "\ngarbage\n" + last + "\n");
+    const RunResult result = run({"dados.txt", "--rejects", "r.tsv", "--report-json", "r.json"});
+    ASSERT_EQ(result.exit_status, kExitDone) << result.err;
+    const std::string distances = text_of(failing.f, false) + "\t" + text_of(failing.g, false) + "\t" +
+                                  text_of(failing.fg, false) + "\t";
+    EXPECT_EQ(read_file_bytes(dir.file("r.tsv")), "line\treason\tdistance_f\tdistance_g\tdistance_fg\ttext\n"
+                                                  "2\toff_f\t" + distances + off_f + "\n"
+                                                  "3\tincomplete\t" + distances + "garbage\n");
+    const std::string json = read_file_bytes(dir.file("r.json"));
+    EXPECT_EQ(json_value(json, "failed_off_f"), "2");
+    EXPECT_EQ(json_value(json, "incomplete"), "1");
 }
 
 TEST_F(CheckReportRun, AFileWithoutOneWholePointNamesTheLineFormatWhenAnOptionIsGiven) {
