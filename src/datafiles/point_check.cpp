@@ -60,6 +60,7 @@ PointCheck check_point(double x, double y, double z, const SurfacePoint& f, doub
     const long double bound_f = tolerance_in_force.f, bound_g = tolerance_in_force.g;
     check.passed = check.distance_f < bound_f && check.distance_g < bound_g;
     check.distance_fg = largest(largest(difference(f.x, gx), difference(f.y, gy)), difference(f.z, gz));
+    check.nearest_fg = static_cast<double>(check.distance_fg);
     return check;
 }
 

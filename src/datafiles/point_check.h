@@ -34,6 +34,7 @@ struct PointCheck {
     // The largest of the three differences |F(uF, vF) - G(uG, vG)|: how far
     // apart the two surface points are, whatever was listed; NaN as above.
     long double distance_fg;
+    double nearest_fg;  // rounded to double here, as the other two
 };
 
 enum class CheckFailure { none, off_f, off_g, off_both, not_a_number };

@@ -498,7 +498,7 @@ void count_checked_point(const CheckedPoint& point) {
     ++report.points;
     tally_distance(report.f, point.check.distance_f, point.check.nearest_f, point.line);
     tally_distance(report.g, point.check.distance_g, point.check.nearest_g, point.line);
-    tally_distance(report.fg, point.check.distance_fg, static_cast<double>(point.check.distance_fg), point.line);
+    tally_distance(report.fg, point.check.distance_fg, point.check.nearest_fg, point.line);
     const bool listed = point.fields < 7 && count_incomplete(report, point);
     if (point.check.passed) ++report.passed;
     else count_failure(report, point, listed);

@@ -335,7 +335,7 @@ TEST(PointCheckOutcome, FailureKinds) {
     };
     for (const Case& c : cases) {
         const PointCheck check{c.f, c.g, static_cast<double>(c.f), static_cast<double>(c.g),
-                               c.f < kCheckTolerance && c.g < kCheckTolerance, 0};
+                               c.f < kCheckTolerance && c.g < kCheckTolerance, 0, 0};
         EXPECT_EQ(failure_of(check), c.expected) << static_cast<double>(c.f) << " " << static_cast<double>(c.g);
         EXPECT_EQ(check.passed, c.expected == CheckFailure::none);
     }
@@ -438,7 +438,7 @@ TEST(PointCheckOutcome, FailureKindsAtBoundsOfTheirOwnForFAndG) {
         {1e-3, 0.5, CheckFailure::off_both},
     };
     for (const Case& c : cases) {
-        const PointCheck check{c.f, c.g, static_cast<double>(c.f), static_cast<double>(c.g), false, 0};
+        const PointCheck check{c.f, c.g, static_cast<double>(c.f), static_cast<double>(c.g), false, 0, 0};
         EXPECT_EQ(failure_of(check), c.expected) << static_cast<double>(c.f) << " " << static_cast<double>(c.g);
     }
 }
@@ -459,6 +459,7 @@ TEST(PointCheckOutcome, TheDistanceBetweenTheSurfacePointsIsTheirLargestCoordina
     for (const Case& c : cases) {
         const PointCheck check = check_point(100, 100, 100, f, c.uG, c.vG);  // whatever was listed
         EXPECT_EQ(check.distance_fg, c.expected) << c.uG << " " << c.vG;
+        EXPECT_EQ(check.nearest_fg, static_cast<double>(check.distance_fg));
     }
     const SurfacePoint not_a_number = surface_f_point(std::numeric_limits<double>::infinity(), 0);
     EXPECT_TRUE(std::isnan(check_point(0, 0, 0, not_a_number, 0, 0).distance_fg));

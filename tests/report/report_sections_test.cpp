@@ -25,7 +25,7 @@ void comparison_lines(std::FILE* out) { std::fprintf(out, "  added to the compar
 void count(long double distance, int64_t line, ReportedFile expected_file) {
     const IntersectionPoint listed{};
     PointCheck check{distance, distance, static_cast<double>(distance), static_cast<double>(distance),
-                     distance < 0.1L, distance};
+                     distance < 0.1L, distance, static_cast<double>(distance)};
     const char text[] = "(0 0 0) (0 0) (0 0)\n";
     count_checked_point(CheckedPoint{line, text, sizeof text - 1, 7, &listed, check});
     EXPECT_EQ(counted_file(), expected_file);
