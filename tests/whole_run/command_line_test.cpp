@@ -1,6 +1,7 @@
-// Whole runs of the command line: refusals (status, message, usage, nothing
-// opened), help and version, a data file named like an option, options after
-// the data file, --output and the display it chooses, standard input.
+// Whole runs of the command line: refusals (status, message, the pointer to
+// the help, nothing opened), help and version, a data file named like an
+// option, options after the data file, --output and the display it chooses,
+// standard input.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -50,7 +51,9 @@ struct Refused {
     const char* message;
 };
 
-TEST_F(CommandLineRun, RefusalsGiveOneLineThenTheUsageAndOpenNothing) {
+// A refusal is the line naming the problem and the line pointing to the help,
+// nothing more: the full help only for --help.
+TEST_F(CommandLineRun, RefusalsGiveOneLineThenThePointerToTheHelpAndOpenNothing) {
     const Refused cases[] = {
         {{"--bogus", "dados.txt"}, "encontro: unknown option '--bogus'\n"},
         {{"dados.txt", "--report-json"}, "encontro: option '--report-json' needs a value (FILE)\n"},
@@ -63,7 +66,7 @@ TEST_F(CommandLineRun, RefusalsGiveOneLineThenTheUsageAndOpenNothing) {
         // A lone argument that names nothing is read as an option.
         {{"--x"}, "encontro: unknown option '--x'\n"},
     };
-    const std::string usage = help_text();
+    const std::string try_help = "Try 'encontro --help' for more information.\n";
     for (const Refused& c : cases) {
         // Report files asked for before the problem are not made either.
         std::vector<std::string> args = {"--rejects", "r.tsv", "--report-json", "r.json"};
@@ -72,7 +75,7 @@ TEST_F(CommandLineRun, RefusalsGiveOneLineThenTheUsageAndOpenNothing) {
         const RunResult result = run(args);
         EXPECT_EQ(result.exit_status, kExitUsage) << c.message;
         EXPECT_EQ(result.out, "") << c.message;
-        EXPECT_EQ(result.err, c.message + usage);
+        EXPECT_EQ(result.err, c.message + try_help);
         EXPECT_FALSE(exists(dir.file("shot.png"))) << c.message;  // graphics never started
         EXPECT_FALSE(exists(dir.file("r.tsv"))) << c.message;
         EXPECT_FALSE(exists(dir.file("r.json"))) << c.message;
@@ -82,6 +85,11 @@ TEST_F(CommandLineRun, RefusalsGiveOneLineThenTheUsageAndOpenNothing) {
 TEST_F(CommandLineRun, HelpAndVersionWhereverTheyStandDoNothingElse) {
     const std::string usage = help_text();
     EXPECT_EQ(usage.rfind("Usage: encontro [OPTION]... DATA_FILE\n", 0), 0u);
+    // Where the run's other inputs come from, which no option names.
+    EXPECT_NE(usage.find("The settings come from encontro.cfg and, with x_subdiv=S, the cells from\n"
+                         "subdiv.txt, both in the current directory.\n"),
+              std::string::npos)
+        << usage;
     const std::vector<std::vector<std::string>> helps = {
         {"-h"}, {"dados.txt", "--help"}, {"--report", "-h", "dados.txt"}, {"--bogus", "--help"}};
     for (const auto& args : helps) {
