@@ -61,6 +61,14 @@ for page in encontro encontro-sample-data; do
 done
 cmp -s "$source/README.md" "$prefix/share/doc/encontro/README.md" || fail "README.md is not the source's"
 grep -q '^Copyright' "$prefix/share/doc/encontro/copyright" || fail "copyright states no copyright"
+# The copyright file is Debian's machine-readable format, and its licence text is LICENSE's.
+copyright=$prefix/share/doc/encontro/copyright
+[ "$(head -n 1 "$copyright")" = 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ] ||
+  fail "copyright is not in the machine-readable format: $(head -n 1 "$copyright")"
+grep -qx 'License: MIT' "$copyright" || fail "copyright names no MIT licence"
+licence_text=$(awk '/^License: MIT$/ { n++; next } n == 2 && /^ / { sub(/^ /, ""); print ($0 == "." ? "" : $0) }' "$copyright")
+[ "$licence_text" = "$(sed -n '/^Permission/,$p' "$source/LICENSE")" ] ||
+  fail "the licence text in copyright differs from LICENSE:$(diff <(sed -n '/^Permission/,$p' "$source/LICENSE") <(echo "$licence_text") | sed 's/^/  /')"
 # The README's picture link resolves beside the installed README.
 link=$(grep -oE '\]\(docs/[^)]+\)' "$source/README.md" | head -n 1 | sed -E 's/^\]\((.*)\)$/\1/')
 [ -n "$link" ] && [ -f "$prefix/share/doc/encontro/$link" ] || fail "the README's picture $link is not installed beside it"
