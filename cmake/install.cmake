@@ -33,11 +33,12 @@ foreach(page encontro encontro-sample-data)
   install(FILES ${PROJECT_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
-# The README keeps its pictures beside it, so that its image links still work.
+# The README keeps its pages and pictures beside it, so that its links still work.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+file(GLOB ENCONTRO_DOC_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
 # The licence (MIT, the text of LICENSE) in Debian's machine-readable copyright format.
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES docs/example.png docs/example.svg docs/web.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${ENCONTRO_DOC_PAGES} docs/example.png docs/example.svg docs/web.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # Everything a run of the example reads from its current directory.
 install(FILES examples/dados.txt examples/encontro.cfg examples/subdiv.txt examples/explore.script
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
