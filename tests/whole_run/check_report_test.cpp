@@ -1040,8 +1040,7 @@ TEST_F(CheckReportRun, ACompareFileThatCannotBeOpenedIsNamedBeforeAnythingIsDraw
 TEST_F(CheckReportRun, ToleranceAndCompareValuesThatCannotBeUsedAreRefused) {
     dir.write("dados.txt", "(ponto inter)\n" + intersection_line(0.5) + "\n");
     dir.write("other.txt", "(ponto inter)\n");
-    const RunResult help = run({"--help"});
-    ASSERT_EQ(help.exit_status, kExitDone);
+    const std::string try_help = "Try 'encontro --help' for more information.\n";
     const std::string tolerance_problem = "encontro: option '--tolerance' needs a positive finite number, or two "
                                           "joined by a comma (F's,G's), not '";
     struct Case {
@@ -1062,7 +1061,7 @@ TEST_F(CheckReportRun, ToleranceAndCompareValuesThatCannotBeUsedAreRefused) {
     for (const Case& c : cases) {
         const RunResult result = run(c.args);
         EXPECT_EQ(result.exit_status, kExitUsage) << c.message;
-        EXPECT_EQ(result.err, c.message + help.out);
+        EXPECT_EQ(result.err, c.message + try_help);
         EXPECT_FALSE(exists(dir.file("shot.png"))) << c.message;
     }
     // Usable values: the smallest positive double, hexadecimal, an exponent.
