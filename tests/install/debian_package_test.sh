@@ -63,6 +63,7 @@ done
 expected='-rw-r--r-- root/root ./usr/share/doc/encontro/README.md
 -rw-r--r-- root/root ./usr/share/doc/encontro/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/encontro/copyright
+-rw-r--r-- root/root ./usr/share/doc/encontro/docs/compare.png
 -rw-r--r-- root/root ./usr/share/doc/encontro/docs/example.png
 -rw-r--r-- root/root ./usr/share/doc/encontro/docs/example.svg
 -rw-r--r-- root/root ./usr/share/doc/encontro/docs/web.png

@@ -27,6 +27,7 @@ expected='bin/encontro
 bin/encontro-sample-data
 share/doc/encontro/README.md
 share/doc/encontro/copyright
+share/doc/encontro/docs/compare.png
 share/doc/encontro/docs/example.png
 share/doc/encontro/docs/example.svg
 share/doc/encontro/docs/web.png
