@@ -18,9 +18,9 @@
 #include "interactive/kept_points.h"
 #include "interactive/redraw.h"
 #include "interactive/view_controls.h"
-#include "platform/console.h"
-#include "platform/graphics.h"
-#include "platform/waiting.h"
+#include "platform/machine/console.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/waiting.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 
 #include "config/settings.h"
 #include "datafiles/subdivision.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 #include "scene/domain_window.h"
 #include "scene/plot.h"
 #include "scene/point_pixels.h"
