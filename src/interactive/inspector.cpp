@@ -36,15 +36,16 @@ PointDistances point_distances(const KeptPoint& point) {
 }
 
 int64_t point_near(int x, int y) {
+    constexpr int kLimit = kInspectRadius * kInspectRadius;
     int64_t found = -1;
-    int found_distance = kInspectRadius * kInspectRadius + 1;
+    int found_distance = 0;
     for (int dy = -kInspectRadius; dy <= kInspectRadius; ++dy) {
         for (int dx = -kInspectRadius; dx <= kInspectRadius; ++dx) {
             const int distance = dx * dx + dy * dy;
-            if (distance > found_distance) continue;
+            if (distance > kLimit || (found >= 0 && distance > found_distance)) continue;
             const int64_t point = point_shown_at(x + dx, y + dy);
             if (point < 0) continue;
-            if (distance < found_distance || point > found) {
+            if (found < 0 || distance < found_distance || point > found) {
                 found = point;
                 found_distance = distance;
             }

@@ -48,23 +48,21 @@ ViewSettings moved_view(const ViewSettings& start, int dx, int dy) {
 
 int16_t tam_after_notch(int16_t tam, bool up) {
     const int now = std::max<int>(tam, 1);
-    const long next = up ? std::max<long>(now + 1, std::lround(now * 1.25)) : std::lround(now / 1.25);
+    // Each notch changes tam by at least 1, so that a small tam still zooms.
+    const long next = up ? std::max<long>(now + 1, std::lround(now * 1.25)) : std::min<long>(now - 1, std::lround(now / 1.25));
     return static_cast<int16_t>(std::clamp<long>(next, 1, 32767));
 }
 
 ViewSettings zoomed_view(const ViewSettings& start, int notches, int x, int y) {
     ViewSettings view = start;
-    for (int i = 0; i < std::abs(notches); ++i) {
-        const int16_t tam = tam_after_notch(view.tam, notches > 0);
-        if (tam == view.tam) break;
-        // The view-plane point under (x, y) is (x - xcentro) / tam across and
-        // (ycentro - y) / tam up; the new centre puts it at (x, y) again, to the
-        // nearest pixel.
-        const double ratio = static_cast<double>(tam) / std::max<int16_t>(view.tam, 1);
-        view.xcentro = clamp16(x - std::lround((x - view.xcentro) * ratio));
-        view.ycentro = clamp16(y - std::lround((y - view.ycentro) * ratio));
-        view.tam = tam;
-    }
+    for (int i = 0; i < std::abs(notches); ++i) view.tam = tam_after_notch(view.tam, notches > 0);
+    if (view.tam == start.tam) return start;
+    // The view-plane point under (x, y) is (x - xcentro) / tam across and
+    // (ycentro - y) / tam up; the new centre puts it at (x, y) again, to the
+    // nearest pixel (from the start, so that rounding does not add up).
+    const double ratio = static_cast<double>(view.tam) / std::max<int16_t>(start.tam, 1);
+    view.xcentro = clamp16(x - std::lround((x - start.xcentro) * ratio));
+    view.ycentro = clamp16(y - std::lround((y - start.ycentro) * ratio));
     return view;
 }
 

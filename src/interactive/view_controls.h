@@ -28,7 +28,8 @@ ViewSettings moved_view(const ViewSettings& start, int dx, int dy);
 // which stays where it is.
 ViewSettings zoomed_view(const ViewSettings& start, int notches, int x, int y);
 // tam after one notch up (a quarter larger, at least 1 more) or down (a
-// quarter smaller, at least 1); always within 1 to 32767.
+// quarter smaller, at least 1 less), to the nearest whole number; always
+// within 1 to 32767.
 int16_t tam_after_notch(int16_t tam, bool up);
 
 // The five configuration lines of the view, each ending in a line end: fi and

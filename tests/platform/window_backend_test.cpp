@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/display/backend.h"
@@ -393,11 +394,15 @@ TEST_F(WindowBackend, ButtonsArriveWithTheirPosition) {
     EXPECT_EQ(received.front().x, 200);
     EXPECT_EQ(received.front().y, 100);
 
-    for (int wheel : {4, 5}) {
+    // The wheel: X buttons 4 (away from the user) and 5 (towards) are one
+    // notch each, never a button.
+    for (const auto& [x_button, notches] : {std::pair{4, 1}, std::pair{5, -1}}) {
         received.clear();
-        xvfb_->click(wheel);
+        xvfb_->click(x_button);
         pump_for(150);
-        EXPECT_TRUE(received.empty()) << "wheel " << wheel;
+        ASSERT_EQ(received.size(), 1u) << "X button " << x_button;
+        EXPECT_EQ(received[0].type, Event::Type::wheel);
+        EXPECT_EQ(received[0].notches, notches);
     }
 }
 
