@@ -312,6 +312,37 @@ TEST_F(WindowBackend, KeysBecomeCharacters) {
     }
 }
 
+// Either Shift key arrives as the Shift state after it changed, held until
+// both are up; it is no key.
+TEST_F(WindowBackend, ShiftArrivesAsItsState) {
+    open_window();
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case {
+        const char* command;  // xdotool, with the window focused
+        std::vector<bool> states;
+    };
+    const Case cases[] = {
+        {"keydown Shift_L", {true}}, {"keydown Shift_R", {true}}, {"keyup Shift_L", {true}},
+        {"keyup Shift_R", {false}},  {"key shift", {true, false}}, {"key a", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        received.clear();
+        std::atomic<bool> typed = false;
+        std::thread typist([&] {
+            xvfb_->run("xdotool windowfocus --sync " + std::to_string(window_) + " " + c.command);
+            typed = true;
+        });
+        while (!typed) backend_->pump(5, collect);
+        typist.join();
+        pump_for(150);
+        std::vector<bool> states;
+        for (const Event& e : received)
+            if (e.type == Event::Type::shift) states.push_back(e.down);
+        EXPECT_EQ(states, c.states);
+    }
+}
+
 // Pointer positions arrive in screen pixels: the window's scale and letterbox
 // taken off, positions over the black bars clamped to the screen's edge.
 TEST_F(WindowBackend, PointerPositionsAreScreenPixels) {
