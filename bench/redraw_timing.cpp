@@ -3,10 +3,13 @@
 // points are read and kept by the real point stage (headless); then, for each
 // data file and thread count in turn (interleaved, so that the machine's load
 // falls on all alike), the view is turned and the screen drawn again. Prints
-// the median and the slowest tenth of each, in milliseconds.
+// the median and the slowest tenth of each, in milliseconds, and the median
+// processor time of all threads together (what the redraw costs the machine).
 // Usage: redraw_timing ROUNDS THREADS DATA_FILE...   (run where encontro.cfg lies)
+// THREADS: thread counts separated by commas; 0 is one a core.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,7 +33,14 @@ struct Series {
     int threads;
     size_t first_point, points;  // which kept points the series draws
     std::vector<double> ms;
+    std::vector<double> cpu_ms;  // the process's processor time, all threads together
 };
+
+double cpu_now_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 double quantile(std::vector<double> values, double q) {
     std::sort(values.begin(), values.end());
@@ -45,7 +55,14 @@ int main(int argc, char** argv) {
         return 64;
     }
     const int rounds = std::atoi(argv[1]);
-    const int all = std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : static_cast<int>(std::thread::hardware_concurrency());
+    std::vector<int> thread_counts;
+    for (const char* p = argv[2]; *p != '\0';) {
+        char* end = nullptr;
+        const long count = std::strtol(p, &end, 10);
+        if (end == p) return 64;
+        thread_counts.push_back(count > 0 ? static_cast<int>(count) : static_cast<int>(std::thread::hardware_concurrency()));
+        p = *end == ',' ? end + 1 : end;
+    }
     setenv("ENCONTRO_VIDEO", "headless", 1);
     unsetenv("ENCONTRO_SNAPSHOT");
     unsetenv("ENCONTRO_INPUT");
@@ -62,7 +79,7 @@ int main(int argc, char** argv) {
         plot_intersection_points(file, argv[i]);
         const size_t count = kept_passing_points().size() - before;
         std::fprintf(stderr, "%s: %zu passing points kept\n", argv[i], count);
-        for (int threads : {1, all}) series.push_back({argv[i], threads, before, count, {}});
+        for (int threads : thread_counts) series.push_back({argv[i], threads, before, count, {}, {}});
     }
     // NOTE: the redraw draws every kept point, so each series keeps only its own.
     std::vector<KeptPoint> everything;
@@ -80,16 +97,28 @@ int main(int argc, char** argv) {
             }
             // One pixel of a drag to the right, then back on the next round.
             put_view_in_force(turned_view(start, round % 2 == 0 ? 1 : 0, 0));
+            const double c0 = cpu_now_ms();
             const auto t0 = std::chrono::steady_clock::now();
             redraw_screen(s.threads);
             const auto t1 = std::chrono::steady_clock::now();
+            s.cpu_ms.push_back(cpu_now_ms() - c0);
             s.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         }
     }
-    std::printf("%-40s %8s %8s %10s %10s\n", "data file", "points", "threads", "median ms", "p90 ms");
-    for (const Series& s : series)
-        std::printf("%-40s %8zu %8d %10.2f %10.2f\n", s.name.c_str(), s.points, s.threads, quantile(s.ms, 0.5),
-                    quantile(s.ms, 0.9));
+    std::printf("%-28s %8s %8s %10s %10s %12s\n", "data file", "points", "threads", "median ms", "p90 ms",
+                "median cpu ms");
+    for (const Series& s : series) {
+        const std::string name = s.name.size() > 28 ? "..." + s.name.substr(s.name.size() - 25) : s.name;
+        std::printf("%-28s %8zu %8d %10.2f %10.2f %12.2f\n", name.c_str(), s.points, s.threads, quantile(s.ms, 0.5),
+                    quantile(s.ms, 0.9), quantile(s.cpu_ms, 0.5));
+    }
+    std::printf("load average at the end: ");
+    std::fflush(stdout);
+    if (std::FILE* load = std::fopen("/proc/loadavg", "r")) {
+        char text[128] = "";
+        if (std::fgets(text, sizeof text, load) != nullptr) std::fputs(text, stdout);
+        std::fclose(load);
+    }
     gfx::closegraph();
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -39,8 +40,11 @@ constexpr uint8_t kNoColour = 0xFF;    // a layer's pixel no point wrote
 constexpr size_t kPointsInOrder = 2;
 // Fewer points than this are drawn in order: threads would cost more than they save.
 constexpr size_t kFewestForLayers = 32768;
-// Each layer numbers its points from 0 in 32 bits (all ones: none).
-constexpr size_t kMostPerLayer = 0xFFFFFFFEu;
+// A layer holds a point's index plus 1 in 32 bits; more points are drawn in order.
+constexpr size_t kMostForLayers = 0xFFFFFFFEu;
+// Points a thread takes at a time: small enough that a thread the machine
+// leaves waiting holds up little, large enough that taking them costs nothing.
+constexpr size_t kChunkPoints = 4096;
 
 PointColourHook colour_hook = nullptr;
 ScreenOverlay screen_overlay = nullptr;
@@ -51,11 +55,11 @@ int screen_height = 0;
 std::vector<uint64_t> shown_point;
 std::vector<uint8_t> shown_colour;
 
-// One run of points written apart from the screen.
+// What one thread wrote apart from the screen: per pixel the colour and the
+// point (index plus 1; 0 where it wrote nothing) of its last write there.
 struct Layer {
-    std::vector<uint8_t> colour;  // kNoColour where the run wrote nothing
-    std::vector<uint32_t> point;  // the run's point that wrote last, from the run's first
-    size_t first = 0, end = 0;    // the run: kept points [first, end)
+    std::vector<uint8_t> colour;
+    std::vector<uint32_t> point;
 };
 std::vector<Layer> layers;  // kept from one redraw to the next
 
@@ -143,10 +147,8 @@ void end_picture(const PointPixelPlan& plan) {
     }
 }
 
-// Writes the layer's run of points; any thread.
-void fill_layer(Layer& layer, const PointPixelPlan& plan) {
-    layer.colour.assign(static_cast<size_t>(screen_width) * screen_height, kNoColour);
-    layer.point.resize(layer.colour.size());
+// Writes points [first, end) into the layer; any thread.
+void fill_layer(Layer& layer, const PointPixelPlan& plan, size_t first, size_t end) {
     const KeptPoints& points = kept_passing_points();
     const int count = plan.blocks ? 4 : 1;
     auto put = [&layer](int x, int y, int16_t colour, uint32_t point) {
@@ -154,9 +156,9 @@ void fill_layer(Layer& layer, const PointPixelPlan& plan) {
         layer.colour[pixel_index(x, y)] = static_cast<uint8_t>(colour & 15);
         layer.point[pixel_index(x, y)] = point;
     };
-    for (size_t i = layer.first; i < layer.end; ++i) {
+    for (size_t i = first; i < end; ++i) {
         const DrawnPoint d = drawn_point(plan, points[i]);
-        const auto point = static_cast<uint32_t>(i - layer.first);
+        const auto point = static_cast<uint32_t>(i + 1);
         for (int j = 0; j < count; ++j) put(d.pixels.view.pixels[j].sx, d.pixels.view.pixels[j].sy, d.colours.view, point);
         if (in_domain_box(d.pixels.domain_f, plan.box_f))
             put(d.pixels.domain_f.px, d.pixels.domain_f.py, d.colours.domain_f, point);
@@ -167,21 +169,24 @@ void fill_layer(Layer& layer, const PointPixelPlan& plan) {
 
 std::vector<uint8_t> merged_colour;  // the merge of the layers: kNoColour where none wrote
 
-// The merge of rows [top, bottom): the last layer that wrote a pixel gives its
-// colour and point (shown_point keeps what the points drawn before noted).
+// The merge of rows [top, bottom): at each pixel the layer whose point is the
+// latest gives its colour and point (shown_point keeps what the points drawn
+// before noted). NOTE: a thread writes its points in increasing order, so its
+// layer holds its latest point at each pixel; the latest of those is the last
+// write of all, in file order, whichever thread took which points.
 void merge_rows(int top, int bottom) {
     const size_t from = pixel_index(0, top), to = pixel_index(0, bottom);
-    std::fill(merged_colour.begin() + static_cast<std::ptrdiff_t>(from),
-              merged_colour.begin() + static_cast<std::ptrdiff_t>(to), kNoColour);
     for (size_t at = from; at < to; ++at) {
-        for (size_t t = layers.size(); t-- > 0;) {
-            const Layer& layer = layers[t];
-            if (layer.colour[at] != kNoColour) {
-                merged_colour[at] = layer.colour[at];
-                shown_point[at] = layer.first + layer.point[at] + 1;
-                break;
+        uint32_t latest = 0;
+        uint8_t colour = kNoColour;
+        for (const Layer& layer : layers) {
+            if (layer.point[at] > latest) {
+                latest = layer.point[at];
+                colour = layer.colour[at];
             }
         }
+        merged_colour[at] = colour;
+        if (latest != 0) shown_point[at] = latest;
     }
 }
 
@@ -205,17 +210,20 @@ void run_jobs(size_t jobs, Job job) {
     for (std::thread& thread : threads) thread.join();
 }
 
-// Points [first, end) through layers, merged onto the screen.
+// Points [first, end) through layers, merged onto the screen. The threads
+// take chunks of consecutive points in turn, each into its own layer.
 void draw_through_layers(const PointPixelPlan& plan, size_t first, size_t end, size_t threads) {
-    const size_t count = end - first;
-    size_t runs = std::max<size_t>(threads, (count + kMostPerLayer - 1) / kMostPerLayer);
-    runs = std::min(runs, count);
+    const size_t chunks = (end - first + kChunkPoints - 1) / kChunkPoints;
+    const size_t runs = std::min(threads, chunks);
     layers.resize(runs);
-    for (size_t t = 0; t < runs; ++t) {
-        layers[t].first = first + count * t / runs;
-        layers[t].end = first + count * (t + 1) / runs;
-    }
-    run_jobs(runs, [&plan](size_t t) { fill_layer(layers[t], plan); });
+    std::atomic<size_t> next_chunk{0};
+    run_jobs(runs, [&plan, &next_chunk, first, end, chunks](size_t t) {
+        Layer& layer = layers[t];
+        layer.colour.assign(shown_point.size(), kNoColour);
+        layer.point.assign(shown_point.size(), 0);
+        for (size_t c = next_chunk++; c < chunks; c = next_chunk++)
+            fill_layer(layer, plan, first + c * kChunkPoints, std::min(end, first + (c + 1) * kChunkPoints));
+    });
     merged_colour.resize(shown_point.size());
     const size_t bands = std::min<size_t>(runs, static_cast<size_t>(screen_height));
     run_jobs(bands, [bands](size_t band) {
@@ -248,7 +256,7 @@ void redraw_screen(int threads) {
     const size_t count = kept_passing_points().size();
     size_t workers = threads > 0 ? static_cast<size_t>(threads) : std::thread::hardware_concurrency();
     workers = std::max<size_t>(workers, 1);
-    if (workers == 1 || count < kFewestForLayers) {
+    if (count < kFewestForLayers || count > kMostForLayers) {
         redraw_screen_in_order();
         return;
     }
