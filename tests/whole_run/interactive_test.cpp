@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -148,6 +149,39 @@ TEST_F(InteractiveRun, PrintedViewGivesTheSamePixelsWithoutIt) {
     }
 }
 
+// The example with every 40th point moved off both surfaces: failed points,
+// shown in light red on top of the passing ones.
+std::string with_failed_points() {
+    std::stringstream in(example("dados.txt"));
+    std::string out;
+    int number = 0;
+    for (std::string line; std::getline(in, line); ++number) {
+        float v[7];
+        if (number > 0 && number % 40 == 0 &&
+            std::sscanf(line.c_str(), "(%f %f %f) (%f %f) (%f %f)", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]) == 7) {
+            char moved[200];
+            std::snprintf(moved, sizeof moved, "(%.6f %.6f %.6f) (%.6f %.6f) (%.6f %.6f)", v[0] + 0.5, v[1], v[2], v[3],
+                          v[4], v[5], v[6]);
+            line = moved;
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+TEST_F(InteractiveRun, PrintedViewWithFailedPointsShown) {
+    use_example(with_failed_points(), example("encontro.cfg"));
+    const Outcome session = run({"--interactive", "--show-rejected"},
+                                std::string(kSession) + kAway + "key v\nsnap turned.png\nkey q\n", "session");
+    const Image turned = snapshot("turned.png");
+    long red = 0;
+    for (uint8_t pixel : turned.index) red += pixel == 12;
+    EXPECT_GT(red, 50) << "failed points show";
+    dir.write("encontro.cfg", example("encontro.cfg") + session.result.out);
+    const Outcome again = run({"--show-rejected"}, "", "again");
+    EXPECT_EQ(differences(again.final_screen, turned), 0) << session.result.out;
+}
+
 TEST_F(InteractiveRun, HomeGoesBackToTheConfiguredView) {
     use_example(example("dados.txt"), example("encontro.cfg"));
     const Outcome r = run({"--interactive"},
@@ -253,8 +287,9 @@ TEST_F(InteractiveRun, StatusLineShowsThePointUnderThePointerAndGoesAway) {
         };
         for (int row = 0; row < 470; ++row)
             for (int column = 0; column < 640; ++column)
-                if (!in_a_panel(column, row))
+                if (!in_a_panel(column, row)) {
                     ASSERT_EQ(status.at(column, row), before.at(column, row)) << column << "," << row;
+                }
     }
 }
 
