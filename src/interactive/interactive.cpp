@@ -5,7 +5,6 @@
 // screen again from the kept points.
 #include "interactive/interactive.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -85,7 +84,6 @@ struct Session {
     Drag drag = Drag::none;
     bool dragged = false;       // the pointer moved while the button was down
     int16_t press_x = 0, press_y = 0;
-    int16_t last_x = -1, last_y = -1;
     ViewSettings drag_start{};
 };
 
@@ -162,14 +160,12 @@ void mouse_pass(Session& s) {
     }
     if (s.drag == Drag::none || s.drag == Drag::click) exploration_pass();
     update_status(s, x, y);
-    s.last_x = x;
-    s.last_y = y;
 }
 
 // One key; false when it ends the run.
 bool key_pass(Session& s, bool live) {
     const int key = con::getch();
-    if (key == 'q' || key == 'Q' || key == kEscape) return false;
+    if (key == 'q' || key == kEscape) return false;
     if (key == 'v') {
         std::fputs(view_configuration_lines(view_in_force()).c_str(), stdout);
         std::fflush(stdout);
