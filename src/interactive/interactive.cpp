@@ -84,6 +84,7 @@ struct Session {
     Drag drag = Drag::none;
     bool dragged = false;       // the pointer moved while the button was down
     int16_t press_x = 0, press_y = 0;
+    size_t kept_drawn = 0;      // passing and failed points kept when the screen was last drawn
     ViewSettings drag_start{};
 };
 
@@ -101,8 +102,11 @@ void draw_pin(const Session& s) {
     if (places.in_g) draw_marker_at(places.g_x, places.g_y);
 }
 
+size_t kept_now() { return kept_passing_points().size() + kept_failed_points().size(); }
+
 void redraw_all(Session& s) {
     redraw_screen(s.options.threads);
+    s.kept_drawn = kept_now();
     s.status.forget();
     s.status_point = -1;
     forget_exploration_marker();
@@ -212,8 +216,13 @@ void run_interactive(const InteractiveOptions& options) {
         begin_exploration();
         mouse_wheel_on();
     }
+    s.kept_drawn = kept_now();
     for (;;) {
         if (mouse) mouse_pass(s);
         if (con::kbhit() && !key_pass(s, live)) return;
+        // NOTE: following a growing file, the point stage draws the new points
+        // in the view it started with; drawing the screen again puts them in
+        // the view in force, where the inspector finds them too.
+        if (kept_now() != s.kept_drawn) redraw_all(s);
     }
 }

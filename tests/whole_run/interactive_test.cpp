@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -180,6 +183,27 @@ TEST_F(InteractiveRun, PrintedViewWithFailedPointsShown) {
     dir.write("encontro.cfg", example("encontro.cfg") + session.result.out);
     const Outcome again = run({"--show-rejected"}, "", "again");
     EXPECT_EQ(differences(again.final_screen, turned), 0) << session.result.out;
+}
+
+TEST_F(InteractiveRun, FollowedPointsAreDrawnInTheViewInForce) {
+    const std::string data = example("dados.txt");
+    size_t half = 0;
+    for (int i = 0; i < 1500; ++i) half = data.find('\n', half) + 1;
+    use_example(data.substr(0, half), example("encontro.cfg"));
+    // A drag, a snapshot that tells the test the view has turned, then time for the file to grow.
+    const std::string script = "move 500 300\ndown left\nmove 547 281\nup left\n" + std::string(kAway) +
+                               "snap turned.png\npass 400\n";
+    Outcome followed;
+    std::thread session([&] { followed = run({"--interactive", "--follow"}, script, "followed"); });
+    for (int i = 0; i < 6000 && !std::ifstream(dir.file("turned.png")).good(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::ofstream(dir.file("dados.txt"), std::ios::binary | std::ios::app) << data.substr(half);
+    session.join();
+    // The finished file, without either option, in the view the drag gave.
+    dir.write("encontro.cfg", example("encontro.cfg") +
+                                  "fi=-0.6100000000000001\nteta=-0.42999999999999999\ntam=30\nxcentro=399\nycentro=239\n");
+    const Outcome again = run({}, "", "again");
+    EXPECT_EQ(differences(followed.final_screen, again.final_screen), 0);
 }
 
 TEST_F(InteractiveRun, HomeGoesBackToTheConfiguredView) {
