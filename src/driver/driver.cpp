@@ -24,6 +24,8 @@
 #include "config/settings.h"
 #include "explore/explore.h"
 #include "explore/mouse_services.h"
+#include "interactive/interactive.h"
+#include "interactive/kept_points.h"
 #include "platform/display/backend.h"
 #include "platform/machine/console.h"
 #include "platform/display/display.h"
@@ -89,11 +91,37 @@ void count_and_draw_rejected(const CheckedPoint& point) {
     draw_rejected_point(point);
 }
 
+// The observer the interactive run puts behind the one that keeps the points.
+PointObserver observer_after_keeping = nullptr;
+
+void keep_and_observe(const CheckedPoint& point) {
+    keep_checked_point(point);
+    if (observer_after_keeping != nullptr) observer_after_keeping(point);
+}
+
+void keep_compared_and_observe(const CheckedPoint& point) {
+    keep_compared_point(point);
+    if (observer_after_keeping != nullptr) observer_after_keeping(point);
+}
+
 // The observer of the data file's points the options ask for.
 PointObserver data_file_observer(const RunOptions& options) {
-    if (options.show_rejected) return count_and_draw_rejected;
-    if (wants_check_report(options)) return count_checked_point;
-    return nullptr;  // a plain run: the point stage is not observed
+    PointObserver observer = nullptr;  // a plain run: the point stage is not observed
+    if (options.show_rejected) observer = count_and_draw_rejected;
+    else if (wants_check_report(options)) observer = count_checked_point;
+    if (!options.interactive) return observer;
+    // Every point is kept for drawing the screen again; failed ones when they are shown.
+    observer_after_keeping = observer;
+    return keep_and_observe;
+}
+
+// The observer of the compare file's points: counted when reports are asked
+// for, kept for drawing the screen again in an interactive run.
+PointObserver compare_file_observer(const RunOptions& options) {
+    PointObserver observer = wants_check_report(options) ? count_checked_point : nullptr;
+    if (!options.interactive) return observer;
+    observer_after_keeping = observer;
+    return keep_compared_and_observe;
 }
 
 // What the options ask of the display and of the point stage, before graphics start.
@@ -104,6 +132,7 @@ void prepare_options(const RunOptions& options) {
     }
     set_check_tolerance({options.tolerance_f, options.tolerance_g});
     start_check_report(options);
+    if (options.interactive) keep_failed_points(options.show_rejected);
     set_point_observer(data_file_observer(options));
 }
 
@@ -133,7 +162,7 @@ FILE* open_compare_file(const RunOptions& options, bool& refused) {
 void plot_compare_file(FILE* file, const RunOptions& options, const PointStageOptions& stage_options) {
     const char* name = std::strcmp(options.compare, "-") == 0 ? "/dev/stdin" : options.compare;
     start_compare_report(options.compare);
-    set_point_observer(wants_check_report(options) ? count_checked_point : nullptr);
+    set_point_observer(compare_file_observer(options));
     const PointFileSummary summary = plot_compare_points(file, name, stage_options);
     end_compare_report(summary);
     set_point_observer(data_file_observer(options));
@@ -202,7 +231,8 @@ int run_program(int argc, char** argv) {
     if (options.follow) platform::set_wait_hook(follow_intersection_points);
 
     const int16_t buttons = settings.mouse != 0 ? mouse_reset() : int16_t{0};
-    if (buttons != 0) explore_domains();
+    if (options.interactive) run_interactive({options.threads, buttons});
+    else if (buttons != 0) explore_domains();
     else con::getch();
     if (options.follow) {
         platform::set_wait_hook(nullptr);

@@ -1016,6 +1016,36 @@ TEST_F(CheckReportRun, ACompareRunIsTheSameWithAnyThreadCountAndShowsOnlyTheData
     }
 }
 
+TEST_F(CheckReportRun, AnInteractiveRunDrawsTheCompareFilesPointsAgainInLightGreen) {
+    const ExampleFiles files = example_files();
+    const std::string examples = std::string(ENCONTRO_SOURCE_DIR) + "/examples/";
+    dir.write("encontro.cfg", read_file_bytes(examples + "encontro.cfg"));  // the mouse on
+    dir.write("subdiv.txt", read_file_bytes(examples + "subdiv.txt"));
+    dir.write("dados.txt", files.all);
+    dir.write("other.txt", files.without_loop);
+    ASSERT_EQ(run({"dados.txt", "--compare", "other.txt"}, "plain.png").exit_status, kExitDone);
+    // Away from every point, a snapshot, a turn of the view, back Home: each
+    // change draws the whole screen again from the points kept.
+    dir.write("script.txt",
+              "move 630 470\nsnap start.png\nmove 500 300\ndown left\nmove 540 280\nup left\nmove 630 470\n"
+              "snap turned.png\nkey home\nsnap home.png\n");
+    RunOptions options;
+    options.args = {"dados.txt", "--compare", "other.txt", "--interactive"};
+    options.cwd = dir.path();
+    options.env = {{"ENCONTRO_SNAPSHOT", dir.file("end.png")}, {"ENCONTRO_INPUT", dir.file("script.txt")}};
+    const RunResult result = testing_support::run_encontro(options);
+    ASSERT_EQ(result.exit_status, kExitDone) << result.err;
+    const std::string plain = read_file_bytes(dir.file("plain.png"));
+    EXPECT_TRUE(read_file_bytes(dir.file("start.png")) == plain);
+    EXPECT_TRUE(read_file_bytes(dir.file("home.png")) == plain) << "drawn again, the picture differs";
+    const Image turned = read_png(dir.file("turned.png")), start = read_png(dir.file("start.png"));
+    ASSERT_TRUE(turned.ok() && start.ok());
+    EXPECT_NE(read_file_bytes(dir.file("turned.png")), plain);
+    // Turned, the compare file's points are still light green, the missing loop still yellow.
+    EXPECT_GT(testing_support::histogram(turned)[10], testing_support::histogram(start)[10] / 2);
+    EXPECT_GT(testing_support::histogram(turned)[14], 100);
+}
+
 TEST_F(CheckReportRun, ACompareFileThatCannotBeOpenedIsNamedBeforeAnythingIsDrawn) {
     dir.write("dados.txt", "(ponto inter)\n" + intersection_line(0.5) + "\n");
     ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0755), 0);
