@@ -7,7 +7,7 @@
 // answering while the program draws or waits.
 //
 // The page's side is the object Module.encontroPage (web/page.js): open, show,
-// nextEvent and setState. The canvas's data-state tells where the run is:
+// nextEvent, setState and setTitle. The canvas's data-state tells where the run is:
 // "drawing" from the start, then "exploring" (the mouse loop) or "waiting"
 // (the final key wait), then "ended" when graphics close.
 #include <emscripten.h>
@@ -36,13 +36,21 @@ EM_JS(int, page_next_event, (int* out), {
     return 1;
 });
 EM_JS(void, page_set_state, (const char* state), { Module.encontroPage.setState(UTF8ToString(state)); });
+EM_JS(void, page_set_title, (const char* title), { Module.encontroPage.setTitle(UTF8ToString(title)); });
 
 namespace platform {
 
 namespace {
 
 // Event kinds as the page numbers them (web/page.js, EventKind).
-enum PageEvent { kPageKey = 1, kPageQuit = 2, kPageMove = 3, kPageButtonDown = 4, kPageButtonUp = 5 };
+enum PageEvent {
+    kPageKey = 1,
+    kPageQuit = 2,
+    kPageMove = 3,
+    kPageButtonDown = 4,
+    kPageButtonUp = 5,
+    kPageLeave = 6,  // the page's pointer has left the canvas
+};
 
 class CanvasBackend final : public Backend {
 public:
@@ -57,6 +65,10 @@ public:
         asked_for_buttons_ = false;
         waiting_ = false;
         held_.reset();
+        pointer_ = PointerImage{};
+        // NOTE: where the page's pointer is, is unknown until it moves; the
+        // program's pointer is shown until the page's is seen to leave.
+        host_inside_ = true;
         page_set_state("drawing");
         page_show(reinterpret_cast<const uint8_t*>(shown_.data()), width_, height_);
         return true;
@@ -66,9 +78,8 @@ public:
         if (!open_ || !frame.pixels || frame.width != width_ || frame.height != height_) return;
         for (int i = 0; i < 16; ++i) colours_[i] = rgba(frame.palette[i]);
         pixels_ = frame.pixels;
-        compose();
-        if (frame.pointer.visible) draw_pointer(frame, colours_);
-        page_show(reinterpret_cast<const uint8_t*>(shown_.data()), width_, height_);
+        pointer_ = frame.pointer;
+        show();
     }
 
     // Takes what the page queued; with nothing queued and wait_ms > 0 it
@@ -88,6 +99,8 @@ public:
         emscripten_sleep(wait_ms > 0 ? static_cast<unsigned>(wait_ms) : 0u);
         deliver_queued(sink);
     }
+
+    void set_title(const char* title) override { page_set_title(title); }
 
     bool live() const override { return true; }
     uint32_t milliseconds() override { return static_cast<uint32_t>(static_cast<uint64_t>(emscripten_get_now())); }
@@ -118,6 +131,14 @@ private:
     // 0xRRGGBB as the canvas's bytes R, G, B, A in memory (little-endian).
     static uint32_t rgba(uint32_t rgb) {
         return kOpaqueBlack | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+    }
+
+    // The last frame on the canvas, with the program's pointer while the
+    // page's pointer is over the canvas, as the window draws it.
+    void show() {
+        compose();
+        if (pointer_.visible && host_inside_) draw_pointer();
+        page_show(reinterpret_cast<const uint8_t*>(shown_.data()), width_, height_);
     }
 
     // The last frame's pixels through its palette into shown_.
@@ -152,7 +173,19 @@ private:
             case kPageQuit:
                 event.type = Event::Type::quit;
                 break;
+            case kPageLeave:
+                // Not the program's business: its pointer stays where it was,
+                // only not shown over a canvas the page's pointer has left.
+                if (host_inside_) {
+                    host_inside_ = false;
+                    if (pixels_) show();
+                }
+                continue;
             case kPageMove:
+                if (!host_inside_) {
+                    host_inside_ = true;
+                    if (pixels_) show();
+                }
                 event.type = Event::Type::pointer_move;
                 event.x = clamp(raw[2], width_);
                 event.y = clamp(raw[3], height_);
@@ -183,8 +216,8 @@ private:
     // The 16 x 16 pointer image over shown_, as the window draws it: each
     // pixel's colour index is (screen AND screen-mask bit) XOR cursor-mask bit,
     // each bit standing for all four bits of the index.
-    void draw_pointer(const Frame& frame, const uint32_t (&colours)[16]) {
-        const PointerImage& p = frame.pointer;
+    void draw_pointer() {
+        const PointerImage& p = pointer_;
         for (int row = 0; row < 16; ++row) {
             const int y = p.y - p.hot_y + row;
             if (y < 0 || y >= height_) continue;
@@ -193,10 +226,10 @@ private:
                 if (x < 0 || x >= width_) continue;
                 const unsigned bit = 0x8000u >> col;
                 const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
-                unsigned index = frame.pixels[at] & 15u;
+                unsigned index = pixels_[at] & 15u;
                 if (!(p.screen_mask[row] & bit)) index = 0;
                 if (p.cursor_mask[row] & bit) index ^= 15u;
-                shown_[at] = colours[index];
+                shown_[at] = colours_[index];
             }
         }
     }
@@ -207,6 +240,8 @@ private:
     bool waiting_ = false;                    // the program has begun to wait for input
     std::optional<Event> held_;               // a release kept for the next pump
     const uint8_t* pixels_ = nullptr;         // the framebuffer of the last frame shown
+    PointerImage pointer_;                    // the program's pointer in that frame
+    bool host_inside_ = true;                 // the page's pointer may be over the canvas
     uint32_t colours_[16] = {};               // its palette, as RGBA bytes
     std::vector<uint32_t> shown_;             // the picture shown, pointer included, RGBA bytes
 };
