@@ -26,7 +26,10 @@
   const optionBoxes = [...document.querySelectorAll("#controls input[data-option]")];
 
   // Event kinds, numbered as the canvas backend reads them.
-  const EventKind = { key: 1, quit: 2, move: 3, buttonDown: 4, buttonUp: 5, leave: 6 };
+  const EventKind = { key: 1, quit: 2, move: 3, buttonDown: 4, buttonUp: 5, leave: 6, wheel: 7, shift: 8 };
+  // A wheel's notch, as browsers measure it (pixels, lines).
+  const NOTCH_PIXELS = 100;
+  const NOTCH_LINES = 3;
 
   // Keys that give a control character.
   const CONTROL_KEYS = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
@@ -127,6 +130,8 @@
   class Run {
     constructor() {
       this.queue = [];
+      this.shift = false;   // the Shift state the program was last told
+      this.wheelDelta = 0;  // wheel motion not yet a whole notch
       this.state = "loading";
       this.finished = new Promise((resolve) => { this.finish = resolve; });
       this.ended = false;
@@ -202,6 +207,24 @@
       else if (this.queue.length < 256) this.queue.push(event);
     }
 
+    // Tells the program the Shift state when it changed (a key, or a mouse
+    // event that says so).
+    shiftState(down) {
+      if (down === this.shift) return;
+      this.shift = down;
+      this.push([EventKind.shift, down ? 1 : 0, 0, 0]);
+    }
+
+    // Wheel motion as whole notches, up (away from the user) positive.
+    wheel(event) {
+      const scale = event.deltaMode === 1 ? 1 / NOTCH_LINES : event.deltaMode === 2 ? 1 : 1 / NOTCH_PIXELS;
+      this.wheelDelta -= event.deltaY * scale;
+      const notches = Math.trunc(this.wheelDelta);
+      if (notches === 0) return;
+      this.wheelDelta -= notches;
+      this.push([EventKind.wheel, notches, 0, 0]);
+    }
+
     // Asks the program to end, as closing the window does.
     stop() {
       this.push([EventKind.quit, 0, 0, 0]);
@@ -240,6 +263,8 @@
       const output = [];
       const errors = [];
       const names = fileNames();
+      const chosen = chosenOptions();
+      this.interactive = chosen.includes("--interactive");
       const messages = new MessageLines((line) => {
         errors.push(line);
         messageText.textContent = errors.join("\n");
@@ -249,7 +274,7 @@
         thisProgram: PROGRAM_NAME,
         // The check summary after the run, the JSON report and the rejects in
         // files; "--" so that a data file named like an option is still the data file.
-        arguments: ["--report", "--report-json", REPORT_FILE, "--rejects", REJECTS_FILE, ...chosenOptions(), "--",
+        arguments: ["--report", "--report-json", REPORT_FILE, "--rejects", REJECTS_FILE, ...chosen, "--",
           names.data],
         print: (line) => output.push(line),
         // NOTE: standard error is a device, not a terminal: the page is none,
@@ -489,6 +514,7 @@
   });
   const button = (event, kind) => {
     if (!current || event.button > 2) return;
+    current.shiftState(event.shiftKey);
     if (kind === EventKind.buttonDown && event.target !== canvas) return;
     // The press happens where the event says, which a move may not have told yet.
     if (event.target === canvas) current.push([EventKind.move, 0, ...screenPixel(event)]);
@@ -501,8 +527,23 @@
   });
   window.addEventListener("mouseup", (event) => button(event, EventKind.buttonUp));
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+  // The wheel over the canvas turns for the program only in an interactive run;
+  // otherwise it scrolls the page, as anywhere else.
+  canvas.addEventListener("wheel", (event) => {
+    if (!current || current.ended || !current.interactive) return;
+    event.preventDefault();
+    current.push([EventKind.move, 0, ...screenPixel(event)]);
+    current.wheel(event);
+  }, { passive: false });
+  window.addEventListener("keyup", (event) => {
+    if (current && event.key === "Shift") current.shiftState(event.shiftKey);
+  });
   window.addEventListener("keydown", (event) => {
     if (!current || current.ended) return;
+    if (event.key === "Shift") {
+      current.shiftState(true);
+      return;
+    }
     const target = event.target;
     if (target !== canvas && target !== document.body && target !== document.documentElement) return;
     const codes = keyCodes(event);

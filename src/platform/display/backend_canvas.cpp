@@ -50,6 +50,8 @@ enum PageEvent {
     kPageButtonDown = 4,
     kPageButtonUp = 5,
     kPageLeave = 6,  // the page's pointer has left the canvas
+    kPageWheel = 7,  // the wheel, in notches (positive up, away from the user)
+    kPageShift = 8,  // a Shift key is now held (1) or not (0)
 };
 
 class CanvasBackend final : public Backend {
@@ -189,6 +191,14 @@ private:
                 event.type = Event::Type::pointer_move;
                 event.x = clamp(raw[2], width_);
                 event.y = clamp(raw[3], height_);
+                break;
+            case kPageWheel:
+                event.type = Event::Type::wheel;
+                event.notches = raw[1];
+                break;
+            case kPageShift:
+                event.type = Event::Type::shift;
+                event.down = raw[1] != 0;
                 break;
             case kPageButtonDown:
             case kPageButtonUp:
