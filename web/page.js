@@ -25,8 +25,8 @@
   const dropHint = document.getElementById("drop-hint");
   const optionBoxes = [...document.querySelectorAll("#controls input[data-option]")];
 
-  // Event kinds, numbered as the canvas backend reads them.
-  const EventKind = { key: 1, quit: 2, move: 3, buttonDown: 4, buttonUp: 5, leave: 6, wheel: 7, shift: 8 };
+  // Event kinds, numbered as the canvas backend reads them (the end goes apart).
+  const EventKind = { key: 1, move: 3, buttonDown: 4, buttonUp: 5, leave: 6, wheel: 7, shift: 8 };
   // A wheel's notch, as browsers measure it (pixels, lines).
   const NOTCH_PIXELS = 100;
   const NOTCH_LINES = 3;
@@ -153,6 +153,11 @@
           context.putImageData(image, 0, 0);
         },
         nextEvent: () => this.queue.shift() || null,
+        quitAsked: () => {
+          const asked = this.quitAsked;
+          this.quitAsked = false;
+          return asked;
+        },
         setState: (state) => this.setState(state),
         // The window's title (with the share read during a long read) is the tab's.
         setTitle: (title) => { document.title = title; },
@@ -226,8 +231,10 @@
     }
 
     // Asks the program to end, as closing the window does.
+    // NOTE: the end goes before every queued event: the mouse's wait while
+    // the program draws, and the end must not.
     stop() {
-      this.push([EventKind.quit, 0, 0, 0]);
+      if (!this.ended) this.quitAsked = true;
       return this.finished;
     }
 

@@ -208,27 +208,43 @@ const exampleWithRejects = () => {
   return [lines[0], ...lines.slice(1, 1500), "(6 1 1) (0.5 0.5) (6 1)", "(1 -6 2) (0.1 0.2) (1 -6)",
     "(-3 3 0) (2 1) (-3 3)", ...lines.slice(1500), ""].join("\n");
 };
+// A drag on the page from one screen pixel to another, with a button (and Shift).
+const drag = (from, to, { button = "left", shift = false } = {}) => async (page) => {
+  if (shift) await page.keyboard.down("Shift");
+  await page.mouse.move(...(await pagePoint(page, ...from)));
+  await page.mouse.down({ button });
+  await page.mouse.move(...(await pagePoint(page, ...to)), { steps: 5 });
+  await page.mouse.up({ button });
+  if (shift) await page.keyboard.up("Shift");
+};
 const CONTROLS = [
   { box: "#show-rejected", option: "--show-rejected", args: ["--show-rejected"] },
   { box: "#colour-by", option: "--colour-by", args: ["--colour-by", "distance"] },
   { box: "#coverage", option: "--coverage", args: ["--coverage"], report: /coverage/i },
   { box: "#show-missed", option: "--show-missed", args: ["--show-missed"] },
-  { box: "#interactive", option: "--interactive", args: ["--interactive"],
-    // A drag in the 3D view turns it.
-    script: ["move 400 240", "down left", "move 430 250", "up left"],
-    drive: async (page) => {
-      await page.mouse.move(...(await pagePoint(page, 400, 240)));
-      await page.mouse.down();
-      await page.mouse.move(...(await pagePoint(page, 430, 250)), { steps: 5 });
-      await page.mouse.up();
-    },
+  { box: "#interactive", option: "--interactive", args: ["--interactive"], name: "a drag in the 3D view turns it",
+    script: ["move 400 240", "down left", "move 430 250", "up left"], drive: drag([400, 240], [430, 250]),
     pointerAt: [430, 250] },
+  { box: "#interactive", option: "--interactive", args: ["--interactive"], name: "a Shift drag moves it",
+    script: ["shift down", "move 400 240", "down left", "move 370 260", "up left", "shift up"],
+    drive: drag([400, 240], [370, 260], { shift: true }), pointerAt: [370, 260] },
+  { box: "#interactive", option: "--interactive", args: ["--interactive"], name: "a right drag moves it",
+    script: ["move 400 240", "down right", "move 430 200", "up right"],
+    drive: drag([400, 240], [430, 200], { button: "right" }), pointerAt: [430, 200] },
+  { box: "#interactive", option: "--interactive", args: ["--interactive"], name: "a wheel notch up zooms in",
+    script: ["move 450 260", "wheel up"],
+    drive: async (page) => {
+      await page.mouse.move(...(await pagePoint(page, 450, 260)));
+      await page.mouse.wheel(0, -100);
+    },
+    pointerAt: [450, 260] },
 ];
 
 describe("the page's controls", () => {
   for (const control of CONTROLS) {
     const has = nativeHas(control.option);
-    test(`${control.box}: ${has ? `draws and reports as ${control.args.join(" ")}` : `cannot be ticked without ${control.option}`}`, async () => {
+    const what = has ? `${control.name ?? "draws"} as ${control.args.join(" ")} does` : `cannot be ticked without ${control.option}`;
+    test(`${control.box}: ${what}`, async () => {
       const page = await openPage();
       if (!has) {
         assert.equal(await page.isDisabled(control.box), true, `${control.box} offered without ${control.option}`);
@@ -245,7 +261,12 @@ describe("the page's controls", () => {
       const script = control.script ?? [];
       if (control.drive) await control.drive(page);
       const at = control.pointerAt ?? [320, 240];
-      await waitForPicture(page, nativeSnapshot(dir, [...control.args, "pontos.txt"], script), pointerBox(ARROW, ...at));
+      const expected = nativeSnapshot(dir, [...control.args, "pontos.txt"], script);
+      if (control.script) {
+        const still = nativeSnapshot(dir, [...control.args, "pontos.txt"], []);
+        assert.notDeepEqual(expected.rgb, still.rgb, "the native program's picture did not change");
+      }
+      await waitForPicture(page, expected, pointerBox(ARROW, ...at));
       await page.keyboard.press("q");
       await waitForState(page, ["ended"]);
       const native = runNative(dir, ["--report", ...control.args, "pontos.txt"], script);

@@ -35,6 +35,8 @@ EM_JS(int, page_next_event, (int* out), {
     HEAP32[(out >> 2) + 3] = event[3];
     return 1;
 });
+// 1 once after the page asked the run to end (it goes before every queued event).
+EM_JS(int, page_quit_asked, (), { return Module.encontroPage.quitAsked() ? 1 : 0; });
 EM_JS(void, page_set_state, (const char* state), { Module.encontroPage.setState(UTF8ToString(state)); });
 EM_JS(void, page_set_title, (const char* title), { Module.encontroPage.setTitle(UTF8ToString(title)); });
 
@@ -45,7 +47,6 @@ namespace {
 // Event kinds as the page numbers them (web/page.js, EventKind).
 enum PageEvent {
     kPageKey = 1,
-    kPageQuit = 2,
     kPageMove = 3,
     kPageButtonDown = 4,
     kPageButtonUp = 5,
@@ -66,6 +67,7 @@ public:
         shown_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kOpaqueBlack);
         asked_for_buttons_ = false;
         waiting_ = false;
+        buttons_held_ = 0;
         held_.reset();
         pointer_ = PointerImage{};
         // NOTE: where the page's pointer is, is unknown until it moves; the
@@ -96,10 +98,15 @@ public:
             waiting_ = true;
             page_set_state(asked_for_buttons_ ? "exploring" : "waiting");
         }
-        bool any = deliver_queued(sink);
+        // NOTE: a pump without a wait is made while the program draws; the
+        // mouse is read only where the program waits for input, between its
+        // passes, so the mouse's events wait for such a pump (as the input
+        // script's steps come only there). Keys and the end go at once.
+        const bool looking = wait_ms > 0;
+        bool any = deliver_queued(sink, looking);
         if (any) return;
         emscripten_sleep(wait_ms > 0 ? static_cast<unsigned>(wait_ms) : 0u);
-        deliver_queued(sink);
+        deliver_queued(sink, looking);
     }
 
     void set_title(const char* title) override { page_set_title(title); }
@@ -150,18 +157,26 @@ private:
     }
 
     // Hands the queued events to sink; true when there was at least one.
-    // NOTE: the program sees a click by finding the button down when it looks;
-    // a quick click (a tap on a touchpad) may bring the press and the release
-    // in one pump, so a release of a button pressed in the same pump is held
-    // back, with what follows it, for the next pump.
-    bool deliver_queued(EventSink sink) {
+    // NOTE: the program sees a click, or a drag, by finding the button down
+    // (and the pointer moved) when it looks, between two pumps; the page may
+    // bring a press, moves and the release in one pump (a tap on a touchpad,
+    // a quick drag). So a pump ends after a button's press or release and
+    // after a move with a button held: what follows waits in the page's queue
+    // for the next pump, one step at a time, as the input script's steps come.
+    bool deliver_queued(EventSink sink, bool looking) {
+        if (page_quit_asked()) {
+            Event quit;
+            quit.type = Event::Type::quit;
+            sink(quit);
+            return true;
+        }
         bool any = false;
-        unsigned pressed_now = 0;
         if (held_) {
+            if (!looking) return false;
             const Event event = *held_;
             held_.reset();
-            sink(event);
             any = true;
+            if (deliver(event, sink)) return true;
         }
         int raw[4];
         while (page_next_event(raw)) {
@@ -171,9 +186,6 @@ private:
             case kPageKey:
                 event.type = Event::Type::key;
                 event.key = raw[1];
-                break;
-            case kPageQuit:
-                event.type = Event::Type::quit;
                 break;
             case kPageLeave:
                 // Not the program's business: its pointer stays where it was,
@@ -208,17 +220,38 @@ private:
             default:
                 continue;
             }
-            if (event.type == Event::Type::button_up || event.type == Event::Type::button_down) {
-                const unsigned bit = 1u << static_cast<unsigned>(event.button);
-                if (event.type == Event::Type::button_up && (pressed_now & bit)) {
-                    held_ = event;
-                    return true;
-                }
-                if (event.type == Event::Type::button_down) pressed_now |= bit;
+            if (!looking && for_the_mouse(event)) {
+                held_ = event;
+                return any;
             }
-            sink(event);
+            if (deliver(event, sink)) return true;
         }
         return any;
+    }
+
+    // The events the mouse driver takes (Shift is read with the buttons).
+    static bool for_the_mouse(const Event& event) {
+        switch (event.type) {
+        case Event::Type::pointer_move:
+        case Event::Type::button_down:
+        case Event::Type::button_up:
+        case Event::Type::wheel:
+        case Event::Type::shift:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Hands one event to sink; true when the pump ends after it.
+    bool deliver(const Event& event, EventSink sink) {
+        sink(event);
+        const bool button = event.type == Event::Type::button_up || event.type == Event::Type::button_down;
+        if (button) {
+            const unsigned bit = 1u << static_cast<unsigned>(event.button);
+            buttons_held_ = event.type == Event::Type::button_down ? buttons_held_ | bit : buttons_held_ & ~bit;
+        }
+        return button || (event.type == Event::Type::pointer_move && buttons_held_ != 0);
     }
 
     static int clamp(int value, int size) { return value < 0 ? 0 : value >= size ? size - 1 : value; }
@@ -248,7 +281,8 @@ private:
     int width_ = 0, height_ = 0;
     mutable bool asked_for_buttons_ = false;  // the mouse driver's reset has run
     bool waiting_ = false;                    // the program has begun to wait for input
-    std::optional<Event> held_;               // a release kept for the next pump
+    unsigned buttons_held_ = 0;               // the buttons pressed and not yet released, a bit each
+    std::optional<Event> held_;               // a mouse event that came while the program drew
     const uint8_t* pixels_ = nullptr;         // the framebuffer of the last frame shown
     PointerImage pointer_;                    // the program's pointer in that frame
     bool host_inside_ = true;                 // the page's pointer may be over the canvas
