@@ -21,6 +21,7 @@
   const notice = document.getElementById("notice");
   const reportText = document.getElementById("report");
   const messageText = document.getElementById("messages");
+  const printedText = document.getElementById("printed");
   const inForce = document.getElementById("in-force");
   const dropHint = document.getElementById("drop-hint");
   const optionBoxes = [...document.querySelectorAll("#controls input[data-option]")];
@@ -54,6 +55,9 @@
   const REJECTS_FILE = `${OUTPUT_DIR}/rejects.tsv`;
   // How often the report is asked for while the run goes on.
   const REPORT_INTERVAL_MS = 250;
+
+  const INTERACTIVE_TEXT = "Drag in the 3D view to turn it, use the wheel to zoom, drag with the right button " +
+    "(or with Shift) to move it; Home goes back, v prints the view, c switches the colours, q ends.";
 
   const CONFIG_NAME = "encontro.cfg";
   const SUBDIVISION_NAME = "subdiv.txt";
@@ -168,7 +172,7 @@
       const before = this.state;
       this.state = state;
       canvas.dataset.state = state;
-      statusLine.textContent = STATUS_TEXT[state] ?? "";
+      statusLine.textContent = (state === "exploring" && this.interactive ? INTERACTIVE_TEXT : STATUS_TEXT[state]) ?? "";
       endedLine.hidden = state !== "ended";
       // The data file has been read: the report is complete.
       if (before === "drawing" && (state === "exploring" || state === "waiting")) this.showReport();
@@ -265,6 +269,7 @@
       this.setState("drawing");
       reportText.textContent = "";
       messageText.textContent = "";
+      printedText.textContent = "";
       notice.hidden = true;
       downloads.hidden = true;
       const output = [];
@@ -283,7 +288,12 @@
         // files; "--" so that a data file named like an option is still the data file.
         arguments: ["--report", "--report-json", REPORT_FILE, "--rejects", REJECTS_FILE, ...chosen, "--",
           names.data],
-        print: (line) => output.push(line),
+        // What the program prints while it runs (an interactive run's view
+        // lines) is shown at once; at the end all of it is the report's text.
+        print: (line) => {
+          output.push(line);
+          if (this.state !== "drawing") printedText.textContent = output.join("\n");
+        },
         // NOTE: standard error is a device, not a terminal: the page is none,
         // so the program writes no terminal line (the read's progress) there.
         stderr: (byte) => messages.take(byte),
@@ -300,6 +310,7 @@
           messages.end();
           this.exited = true;
           reportText.textContent = output.join("\n");
+          printedText.textContent = "";
           const written = this.outputFile(REPORT_FILE);
           if (written) this.noticeFor(JSON.parse(new TextDecoder().decode(written)));
           this.done(status);

@@ -238,6 +238,8 @@ const CONTROLS = [
       await page.mouse.wheel(0, -100);
     },
     pointerAt: [450, 260] },
+  { box: "#interactive", option: "--interactive", args: ["--interactive"], name: "v prints the view at once",
+    script: ["key v"], same: true, drive: (page) => page.keyboard.press("v"), printed: /^fi=.*\nteta=.*\ntam=/m },
 ];
 
 describe("the page's controls", () => {
@@ -262,11 +264,15 @@ describe("the page's controls", () => {
       if (control.drive) await control.drive(page);
       const at = control.pointerAt ?? [320, 240];
       const expected = nativeSnapshot(dir, [...control.args, "pontos.txt"], script);
-      if (control.script) {
+      if (control.script && !control.same) {
         const still = nativeSnapshot(dir, [...control.args, "pontos.txt"], []);
         assert.notDeepEqual(expected.rgb, still.rgb, "the native program's picture did not change");
       }
       await waitForPicture(page, expected, pointerBox(ARROW, ...at));
+      if (control.printed) {
+        await page.waitForFunction(() => document.getElementById("printed").textContent !== "");
+        assert.match(await text(page, "#printed"), control.printed);
+      }
       await page.keyboard.press("q");
       await waitForState(page, ["ended"]);
       const native = runNative(dir, ["--report", ...control.args, "pontos.txt"], script);
