@@ -391,6 +391,7 @@
       box.disabled = !known;
       box.closest("label").title = known ? "" : `This build of the program has no ${box.dataset.option}.`;
     }
+    document.getElementById("controls").dataset.offered = "true";
   }
 
   // The program's --help, from a run of its own that draws nothing.
@@ -694,8 +695,12 @@
         fetchExample("dados.txt"), fetchExample(CONFIG_NAME), fetchExample(SUBDIVISION_NAME),
       ]);
       compiledProgram = program;
-      programHelp = await readProgramHelp();
-      offerOptions();
+      // The options are learnt beside the example's run; their boxes stay
+      // disabled until then.
+      readProgramHelp().then((help) => {
+        programHelp = help;
+        offerOptions();
+      });
       Object.assign(files, { data, config, subdivision, others: [] });
       fitCanvas();
       await restart();

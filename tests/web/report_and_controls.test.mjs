@@ -248,6 +248,8 @@ describe("the page's controls", () => {
     const what = has ? `${control.name ?? "draws"} as ${control.args.join(" ")} does` : `cannot be ticked without ${control.option}`;
     test(`${control.box}: ${what}`, async () => {
       const page = await openPage();
+      // The boxes are offered once the page knows the program's options.
+      await page.waitForSelector("#controls[data-offered]", { state: "attached" });
       if (!has) {
         assert.equal(await page.isDisabled(control.box), true, `${control.box} offered without ${control.option}`);
         await page.close();
