@@ -196,13 +196,12 @@
     // A data file that holds no point is said so at once, in words.
     noticeFor(json) {
       const name = files.data.name;
+      const format = "Each line after the optional header holds one point as seven numbers, (x y z) (uF vF) " +
+        "(uG vG): the point, its parameters on F and its parameters on G.";
       let text = "";
       if (files.data.bytes.length === 0) text = `${name} is empty: there is no point to check.`;
-      else if (json.points === 0) text = `${name} holds no point: nothing follows its header line.`;
-      else if (json.points === json.incomplete) {
-        text = `No line of ${name} holds a point. Each line after the optional header holds one point as seven ` +
-          "numbers, (x y z) (uF vF) (uG vG): the point, its parameters on F and its parameters on G.";
-      }
+      else if (json.points === 0) text = `${name} holds no point to check. ${format}`;
+      else if (json.points === json.incomplete) text = `No line of ${name} holds a point. ${format}`;
       notice.textContent = text;
       notice.hidden = text === "";
     }

@@ -116,6 +116,7 @@ describe("the page's check report", () => {
     { name: "binario.bin", bytes: Buffer.from(Array.from({ length: 4000 }, (_, i) => (i * 73 + 11) % 256)),
       says: /^No line of binario\.bin holds a point/ },
     { name: "metade.txt", bytes: "(1 2 3) (0.5 0.5)\n(4 5 6)\n", says: /^No line of metade\.txt holds a point/ },
+    { name: "brancos.txt", bytes: "\n  \n\t\n", says: /^No line of brancos\.txt holds a point\. .*seven numbers/ },
   ];
   for (const file of noPoint) {
     test(`${file.name}: a clear word as soon as it is read, before the run ends`, async () => {
