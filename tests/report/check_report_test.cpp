@@ -113,7 +113,7 @@ TEST(CheckReportSoFar, CountsThePointsSoFarThenMatchesTheWrittenReport) {
     start_check_report(options);
     const IntersectionPoint listed{1, 2, 3, 0.5f, 0.5f, 1, 2};
     auto point = [&](int64_t line, long double df, long double dg, int fields) {
-        PointCheck check{df, dg, static_cast<double>(df), static_cast<double>(dg), df < 0.1L && dg < 0.1L};
+        PointCheck check{df, dg, static_cast<double>(df), static_cast<double>(dg), df < 0.1L && dg < 0.1L, 0, 0};
         count_checked_point(CheckedPoint{line, "(1 2 3) (0.5 0.5) (1 2)\n", 24, fields, &listed, check});
     };
     point(2, 1e-7L, 2e-8L, 7);
