@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "base/shown_text.h"
+
 namespace {
 
 // A pipe whose read end becomes readable for good once a byte is written:
@@ -76,7 +78,7 @@ bool PointSource::grew_or_restarted(bool& restarted) {
     if (status.st_size < at) {
         // NOTE: a file rewritten in place (truncated, then written again) is
         // read again from its start; what was drawn stays on the screen.
-        std::fprintf(stderr, "encontro: %s shrank; reading it again from its start\n", name_.c_str());
+        std::fprintf(stderr, "encontro: %s shrank; reading it again from its start\n", shown_text(name_).c_str());
         if (::lseek(fd_, 0, SEEK_SET) == 0) position_.store(0, std::memory_order_relaxed);
         restarted = true;
     }

@@ -171,7 +171,11 @@ void write_reject(const CheckedPoint& point, CheckFailure failure) {
     std::fprintf(rejects_stream, "%" PRId64 "\t%s\t%s\t%s\t", point.line, reason_name(failure),
                  exact_distance(point.check.distance_f, false).c_str(),
                  exact_distance(point.check.distance_g, false).c_str());
-    std::fwrite(point.text, 1, length_without_line_end(point.text, point.length), rejects_stream);
+    // NOTE: the text is escaped as messages are (a byte outside printable
+    // ASCII as \xHH, a backslash as \\), so that a tab in it cannot start
+    // another column and no control byte reaches a terminal that shows the file.
+    const std::string text = shown_text(std::string_view(point.text, length_without_line_end(point.text, point.length)));
+    std::fwrite(text.data(), 1, text.size(), rejects_stream);
     std::fputc('\n', rejects_stream);
 }
 
@@ -268,7 +272,7 @@ void write_worst(std::FILE* out, const char* surface, const DistanceTally& tally
 }
 
 bool write_summary(std::FILE* out) {
-    std::fprintf(out, "Check of %s: %" PRId64 " lines%s, %" PRIu64 " points\n", report.data_file, report.lines,
+    std::fprintf(out, "Check of %s: %" PRId64 " lines%s, %" PRIu64 " points\n", shown_text(report.data_file).c_str(), report.lines,
                  report.header ? " (line 1 a header)" : "", report.points);
     std::fprintf(out, "  passed      %12" PRIu64 "\n", report.passed);
     std::fprintf(out,
@@ -363,7 +367,7 @@ void start_check_report(const RunOptions& options) {
     make_decade_tables();  // before any point
     if (options.rejects == nullptr) return;
     errno = 0;
-    rejects_stream = std::tmpfile();
+    rejects_stream = platform::open_spool_file();
     if (rejects_stream == nullptr) {
         reject_error = std::string("no temporary file: ") + (errno != 0 ? std::strerror(errno) : "unknown error");
         return;

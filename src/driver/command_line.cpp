@@ -19,6 +19,7 @@
 #include <iterator>
 
 #include "base/text_ops.h"
+#include "platform/file_clash.h"
 
 namespace {
 
@@ -137,14 +138,6 @@ bool names_existing_file(const char* argument) {
     return lstat(argument, &info) == 0;
 }
 
-// True when the two names are one file: the same text, or the same existing file.
-bool same_file(const char* a, const char* b) {
-    if (std::strcmp(a, b) == 0) return true;
-    struct stat info_a, info_b;
-    return stat(a, &info_a) == 0 && stat(b, &info_b) == 0 && info_a.st_dev == info_b.st_dev &&
-           info_a.st_ino == info_b.st_ino;
-}
-
 // An output that would overwrite the data file, or another output: the problem, or "".
 std::string colliding_outputs(const RunOptions& options) {
     struct Output {
@@ -159,11 +152,11 @@ std::string colliding_outputs(const RunOptions& options) {
         const Output& out = outputs[i];
         // Standard output may take several reports one after the other.
         if (out.file == nullptr || std::strcmp(out.file, "-") == 0) continue;
-        if (same_file(out.file, data_file)) {
+        if (platform::same_file_place(out.file, data_file)) {
             return std::string("option '") + out.option + "': '" + out.file + "' is the data file";
         }
         for (size_t j = 0; j < i; ++j) {
-            if (outputs[j].file != nullptr && same_file(out.file, outputs[j].file)) {
+            if (outputs[j].file != nullptr && platform::same_file_place(out.file, outputs[j].file)) {
                 return std::string("option '") + out.option + "': '" + out.file + "' is also the file of '" +
                        outputs[j].option + "'";
             }
@@ -191,6 +184,7 @@ CommandLine read_command_line(int argc, char** argv) {
             if (options.data_file == nullptr) options.data_file = argument;
             continue;
         }
+        command.options_given = true;
         if (std::strcmp(argument, "--") == 0) {
             options_ended = true;
             continue;

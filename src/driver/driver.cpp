@@ -10,12 +10,14 @@
 #include <cstring>
 #include <string>
 
+#include "base/shown_text.h"
 #include "config/config_reader.h"
 #include "datafiles/intersection_points.h"
 #include "datafiles/subdivision.h"
 #include "driver/check_report.h"
 #include "driver/command_line.h"
 #include "driver/program_name.h"
+#include "driver/run_files.h"
 #include "driver/show_rejected.h"
 #include "config/settings.h"
 #include "explore/explore.h"
@@ -63,7 +65,7 @@ int answer_command_line(const CommandLine& command, const char* program_path) {
             std::printf("encontro %s\n", program_version());
             return standard_output_written();
         case CommandAction::refuse:
-            std::fprintf(stderr, "encontro: %s\n", command.problem.c_str());
+            std::fprintf(stderr, "encontro: %s\n", shown_text(command.problem).c_str());
             print_option_help(stderr);
             return kExitUsage;
         case CommandAction::old_usage:
@@ -72,6 +74,15 @@ int answer_command_line(const CommandLine& command, const char* program_path) {
     }
     print_usage(program_path);
     return kExitUsage;
+}
+
+// The status of a run whose data file was not opened: the reason on standard
+// error when options were given.
+int no_data_file(const CommandLine& command, const std::string& reason) {
+    if (command.options_given)
+        std::fprintf(stderr, "encontro: cannot open '%s': %s\n", shown_text(command.options.data_file).c_str(),
+                     reason.c_str());
+    return kExitNoDataFile;
 }
 
 bool wants_check_report(const RunOptions& options) {
@@ -119,18 +130,26 @@ int run_program(int argc, char** argv) {
     // A data file name longer than 99 characters does not fit its buffer. It is
     // refused like a file that cannot be opened: cutting it would open another file.
     // NOTE: "-" is opened as /dev/stdin, a name the point stage can open again.
+    // NOTE: a run without options ends silently here, as it always did; with
+    // options the reason is given.
     const char* data_argument = std::strcmp(options.data_file, "-") == 0 ? "/dev/stdin" : options.data_file;
-    if (std::strlen(data_argument) >= static_cast<size_t>(kFileNameSize)) return kExitNoDataFile;
+    if (std::strlen(data_argument) >= static_cast<size_t>(kFileNameSize))
+        return no_data_file(command, std::strerror(ENAMETOOLONG));
     char data_file_name[kFileNameSize];
     std::strcpy(data_file_name, data_argument);
-    FILE* data_file = platform::open_data_file(data_file_name);
-    if (data_file == nullptr) return kExitNoDataFile;
+    std::string open_error;
+    FILE* data_file = platform::open_data_file(data_file_name, &open_error);
+    if (data_file == nullptr) return no_data_file(command, open_error);
 
     std::string path = program_path;
     char config_file_name[kFileNameSize];
     make_program_file_name(path.data(), "cfg", config_file_name);
     read_config_file(config_file_name);  // a missing file leaves the defaults
     name_window(data_file_name);         // the window's title and icon
+    if (const int refused = note_run_files(options, data_file_name, config_file_name); refused != 0) {
+        std::fclose(data_file);
+        return refused;
+    }
 
     prepare_options(options);
     if (draw_scene() == 0) {

@@ -211,9 +211,7 @@ int on_x_io_error(::Display* display) {
                      environment("DISPLAY") ? environment("DISPLAY") : "");
         std::fflush(stdout);
         const char* file = environment("ENCONTRO_SNAPSHOT");
-        std::string error;
-        if (file && !write_snapshot(file, error))
-            std::fprintf(stderr, "encontro: cannot write snapshot %s: %s\n", file, error.c_str());
+        if (file) (void)snapshot_or_report(file);
         _exit(kExitDisplayLost);
     }
     return x_watch.previous_io_error ? x_watch.previous_io_error(display) : 0;
