@@ -8,7 +8,7 @@
 #include "base/shown_text.h"
 #include "config/settings.h"
 #include "driver/command_line.h"
-#include "platform/file_clash.h"
+#include "platform/system/file_clash.h"
 
 namespace {
 
