@@ -27,6 +27,7 @@
 #include "platform/display/display.h"
 #include "platform/machine/graphics.h"
 #include "platform/system/input_file.h"
+#include "platform/system/quit.h"
 #include "platform/machine/waiting.h"
 #include "scene/scene.h"
 #include "scene/window_identity.h"
@@ -117,6 +118,42 @@ int finish_options(const RunOptions& options, int status) {
     return status;
 }
 
+// Draws, reads the points, explores and closes graphics: the status after
+// closegraph (a snapshot not written: 1), or kExitNoGraphics.
+int draw_and_explore(const RunOptions& options, FILE* data_file, const char* data_file_name) {
+    if (draw_scene() == 0) {
+        // Graphics never opened; the message has been printed.
+        std::fclose(data_file);
+        return kExitNoGraphics;
+    }
+    if (settings.x_subdiv != 0) read_subdivision_file(settings.subdiv_file);
+    PointStageOptions stage_options;
+    stage_options.threads = options.threads;
+    stage_options.follow = options.follow;
+    // Closes the file; following, it is read on as the run waits, and closed at the end.
+    end_check_report(plot_intersection_points(data_file, data_file_name, stage_options));
+    if (options.show_rejected) redraw_rejected_on_top();
+    if (options.follow) platform::set_wait_hook(follow_intersection_points);
+
+    const int16_t buttons = settings.mouse != 0 ? mouse_reset() : int16_t{0};
+    if (buttons != 0) explore_domains();
+    else con::getch();
+    if (options.follow) {
+        platform::set_wait_hook(nullptr);
+        end_check_report(end_following());
+    }
+
+    graphics_closing = true;
+    // NOTE: a snapshot that cannot be written ends the run with status 1; the
+    // reports are still written.
+    try {
+        gfx::closegraph();
+    } catch (const platform::EndProgram& end) {
+        return end.status;
+    }
+    return kExitDone;
+}
+
 }  // namespace
 
 // The whole run, step by step.
@@ -152,36 +189,22 @@ int run_program(int argc, char** argv) {
     }
 
     prepare_options(options);
-    if (draw_scene() == 0) {
-        // Graphics never opened; the message has been printed.
-        std::fclose(data_file);
-        return kExitNoGraphics;
-    }
-    if (settings.x_subdiv != 0) read_subdivision_file(settings.subdiv_file);
-    PointStageOptions stage_options;
-    stage_options.threads = options.threads;
-    stage_options.follow = options.follow;
-    // Closes the file; following, it is read on as the run waits, and closed at the end.
-    end_check_report(plot_intersection_points(data_file, data_file_name, stage_options));
-    if (options.show_rejected) redraw_rejected_on_top();
-    if (options.follow) platform::set_wait_hook(follow_intersection_points);
-
-    const int16_t buttons = settings.mouse != 0 ? mouse_reset() : int16_t{0};
-    if (buttons != 0) explore_domains();
-    else con::getch();
-    if (options.follow) {
-        platform::set_wait_hook(nullptr);
-        end_check_report(end_following());
-    }
-
-    graphics_closing = true;
-    // NOTE: a snapshot that cannot be written ends the run with status 1; the
-    // reports are still written.
     int status = kExitDone;
     try {
-        gfx::closegraph();
+        status = draw_and_explore(options, data_file, data_file_name);
     } catch (const platform::EndProgram& end) {
+        // NOTE: a caught signal ends the run like its end, with what was read:
+        // the screen files and the reports are written, marked as interrupted.
+        // Every other early end (a read error, a lost display) ends at once.
+        if (platform::caught_quit_signal() == 0) throw;
         status = end.status;
+        close_graphics_after_end();
+    }
+    if (status == kExitNoGraphics) return status;
+    if (platform::caught_quit_signal() != 0) {
+        status = platform::kExitSignalBase + platform::caught_quit_signal();
+        end_check_report(points_read_so_far());
+        mark_check_report_interrupted();
     }
     return finish_options(options, status);
 }

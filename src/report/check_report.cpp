@@ -45,6 +45,7 @@ struct CheckReport {
     uint64_t off_both = 0;
     uint64_t not_a_number = 0;
     uint64_t incomplete = 0;
+    bool interrupted = false;  // a caught signal ended the run: the counts cover what was read
     DistanceTally f, g;
 };
 
@@ -248,6 +249,7 @@ bool write_json(std::FILE* out) {
     std::fprintf(out, "  \"failed_off_both\": %" PRIu64 ",\n", report.off_both);
     std::fprintf(out, "  \"failed_not_a_number\": %" PRIu64 ",\n", report.not_a_number);
     std::fprintf(out, "  \"incomplete\": %" PRIu64 ",\n", report.incomplete);
+    std::fprintf(out, "  \"interrupted\": %s,\n", report.interrupted ? "true" : "false");
     // The double 0.1 read back from its shortest text.
     std::fprintf(out, "  \"tolerance\": 0.1,\n");
     write_distance_json(out, "distance_f", report.f, false);
@@ -281,6 +283,7 @@ bool write_summary(std::FILE* out) {
                  failed_count(), report.off_f, report.off_g, report.off_both, report.not_a_number);
     std::fprintf(out, "  incomplete  %12" PRIu64 "   fewer than seven numbers, the others carried over\n",
                  report.incomplete);
+    if (report.interrupted) std::fprintf(out, "  interrupted: the run was ended by a signal; the counts cover what was read\n");
     write_worst(out, "F", report.f);
     write_worst(out, "G", report.g);
     std::fprintf(out, "  (a point passes when both are below 0.1)\n\n");
@@ -390,6 +393,8 @@ void end_check_report(const PointFileSummary& summary) {
 }
 
 bool check_report_has_failures() { return failed_count() > 0; }
+
+void mark_check_report_interrupted() { report.interrupted = true; }
 
 bool write_check_reports(const RunOptions& options) {
     bool written = true;

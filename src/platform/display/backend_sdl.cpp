@@ -31,6 +31,7 @@
 
 #include "platform/display/backend.h"
 #include "platform/output/snapshot.h"
+#include "platform/system/quit.h"
 
 namespace platform {
 
@@ -363,10 +364,16 @@ public:
         // NOTE: the window's own surface (shared memory on X11) is enough for
         // a 640 x 480 picture, and starts without loading a GL driver.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // NOTE: SDL would turn SIGINT and SIGTERM into a close of the window
+        // (and leave SIGHUP to end the process unannounced); the platform's
+        // own catch notes all three, so a signalled run ends with its status.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        catch_quit_signals();
         install_x_handlers();
         std::string reason;
         if (!start_video(reason)) {
             report_failure(reason);
+            release_quit_signals();
             remove_x_handlers();
             return false;
         }
@@ -434,6 +441,7 @@ public:
     }
 
     void close() override {
+        release_quit_signals();
         SDL_Window* window = window_;
         bool started = video_started_;
         window_ = nullptr;
@@ -484,7 +492,7 @@ private:
                 wait_for_input(static_cast<int>(wait));
                 if (pending_) show_when_due();
                 any = SDL_PollEvent(&event) != 0;
-                if (any || x_window_gone()) break;
+                if (any || x_window_gone() || caught_quit_signal() != 0) break;
             }
         }
         for (; any; any = SDL_PollEvent(&event) != 0) translate(event, sink);
