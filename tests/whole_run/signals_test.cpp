@@ -258,6 +258,12 @@ TEST_P(WindowSignals, EndAReadingRunLikeClosingTheWindow) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ASSERT_GT(read_bytes, 64 << 20) << "the run did not get to its reading";
+    } else {
+        // The header taken from the FIFO: the scene is drawn, the points are being read.
+        int pending = -1;
+        for (int i = 0; i < kStartTimeoutMs / 5 && !(ioctl(fifo_writer, FIONREAD, &pending) == 0 && pending == 0); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(pending, 0) << "the run did not get to its reading";
     }
     const auto signalled = std::chrono::steady_clock::now();
     if (c.signal_number != 0) {

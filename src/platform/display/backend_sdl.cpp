@@ -265,6 +265,16 @@ int watch_x11_connection(SDL_Window* window) {
 
 bool x_window_gone() { return x_watch.window_gone; }
 
+// True when the window no longer exists: its destruction was seen, or the X
+// server says so now (the error handler notes the BadWindow).
+bool x_window_destroyed() {
+    if (x_watch.window_gone) return true;
+    if (!x_watch.display || !x_watch.window) return false;
+    XWindowAttributes attributes;
+    const bool exists = XGetWindowAttributes(x_watch.display, x_watch.window, &attributes) != 0;
+    return !exists || x_watch.window_gone;
+}
+
 // True unless SDL shows the window through X11 and no window manager runs
 // (none has named itself on the root window), so that nothing would act on
 // SDL's requests for fullscreen.
@@ -327,6 +337,7 @@ void install_x_handlers() {}
 void remove_x_handlers() {}
 int watch_x11_connection(SDL_Window*) { return -1; }
 bool x_window_gone() { return false; }
+bool x_window_destroyed() { return false; }
 bool window_manager_present() { return true; }
 void name_x11_window(const std::string&) {}
 bool destroys_window(const SDL_SysWMmsg*) { return false; }
@@ -449,7 +460,11 @@ public:
         width_ = height_ = 0;
         x11_fd_ = -1;
         // NOTE: on a dead display SDL would wait on the connection; what it
-        // holds goes with the process.
+        // holds goes with the process. So it does for a window destroyed from
+        // outside: SDL hides a window before destroying it, asks the X server
+        // whether it is mapped without looking at the answer's status, and may
+        // then wait for an unmap that never comes (seen under openbox).
+        if (!display_dead_ && window && x_window_destroyed()) display_dead_ = true;
         if (!display_dead_) {
             try {
                 if (window) SDL_DestroyWindow(window);
