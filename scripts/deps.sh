@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libfast-float-dev libx11-dev libxfixes-dev xvfb xdotool openbox x11-utils imagemagick clang
           libclang-rt-dev time
-          dpkg-dev groff-base lintian
+          dpkg-dev groff-base lintian devscripts
           libcairo2-dev librsvg2-bin poppler-utils libxml2-utils)
 missing=()
 for p in "${packages[@]}"; do
