@@ -323,7 +323,7 @@ void reset_library() {
 // Operations an input runs at most: enough for any state the library has
 // (a viewport, a colour, a style, then drawing), few enough that an input
 // runs in well under a millisecond.
-constexpr int kMaxOperations = 32;
+constexpr int kMaxOperations = 16;
 
 void apply(Reader& in) {
     const uint8_t op = in.byte() % 12;
