@@ -37,9 +37,8 @@ int note_run_files(const RunOptions& options, const char* data_file, const char*
         if (out.file == nullptr || std::string(out.file) == "-") continue;
         const std::string role = platform::clashing_run_file(out.file, FileUse::output);
         if (!role.empty()) {
-            std::fprintf(stderr, "encontro: option '%s': '%s' is %s\n", out.option, shown_text(out.file).c_str(),
-                         role.c_str());
-            print_option_help(stderr);
+            std::fprintf(stderr, "encontro: option '%s': '%s' is %s\nTry 'encontro --help' for more information.\n",
+                         out.option, shown_text(out.file).c_str(), role.c_str());
             return kRefusedOption;
         }
         platform::note_run_file(out.file, FileUse::output, std::string("the file of '") + out.option + "'");
