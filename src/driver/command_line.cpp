@@ -116,7 +116,7 @@ const OptionSpec kOptions[] = {
      set_strict},
     {"--show-rejected", nullptr, nullptr, "draw the failed points too, at their listed (x, y, z)",
      CommandAction::run, set_show_rejected},
-    {"--follow", nullptr, nullptr, "keep reading DATA_FILE as it grows (by name, as tail -F)", CommandAction::run,
+    {"--follow", nullptr, nullptr, "keep reading DATA_FILE as it grows, by its name", CommandAction::run,
      set_follow},
     {"--threads", nullptr, "N", "threads reading and checking points, 1 to 1024", CommandAction::run,
      set_threads},
@@ -251,8 +251,8 @@ void print_option_help(std::FILE* out) {
                  "Exit status: 0 done, 1 a file could not be written, 2 bad input script,\n"
                  "64 bad command line, 65 --strict and a point failed, 66 data file not opened,\n"
                  "69 no graphics, 74 a file could not be read or the display went away,\n"
-                 "129, 130 or 143 a run ended by SIGHUP, SIGINT or SIGTERM (the reports\n"
-                 "are written, marked interrupted).\n",
+                 "129 SIGHUP, 130 SIGINT or 143 SIGTERM ended the run (the reports are\n"
+                 "written, marked interrupted).\n",
                  "    --", "end of the options");
 }
 
