@@ -461,14 +461,15 @@ public:
         x11_fd_ = -1;
         // NOTE: on a dead display SDL would wait on the connection; what it
         // holds goes with the process. So it does for a window destroyed from
-        // outside: SDL hides a window before destroying it, asks the X server
-        // whether it is mapped without looking at the answer's status, and may
-        // then wait for an unmap that never comes (seen under openbox).
-        if (!display_dead_ && window && x_window_destroyed()) display_dead_ = true;
+        // outside: SDL hides a window before destroying it and may wait for
+        // the unmap to be reported, which never comes for a window that no
+        // longer exists (a run under openbox hung there for good).
         if (!display_dead_) {
             try {
-                if (window) SDL_DestroyWindow(window);
-                if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                if (!(window && x_window_destroyed())) {
+                    if (window) SDL_DestroyWindow(window);
+                    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                }
             } catch (const XConnectionLost&) {
                 display_dead_ = true;
             }
