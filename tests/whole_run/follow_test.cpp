@@ -160,7 +160,7 @@ TEST(Follow, AFileThatShrinksIsReportedAndReadAgainFromItsStart) {
 // renamed over it, or the file rewritten in place with more bytes than were
 // read (so its size alone never says so). The new content is read from its
 // start, what was drawn stays, and the counts add up.
-enum class Change { renamed_over, rewritten_larger_in_place };
+enum class Change { renamed_over, deleted_and_made_again, rewritten_larger_in_place };
 
 class FollowByName : public ::testing::TestWithParam<Change> {};
 
@@ -186,6 +186,11 @@ TEST_P(FollowByName, NewContentIsReadFromItsStart) {
         dir.write("new.txt", after);
         ASSERT_EQ(std::rename(dir.file("new.txt").c_str(), dir.file("data.txt").c_str()), 0);
         message = "encontro: data.txt was replaced by another file; reading the new one from its start\n";
+    } else if (GetParam() == Change::deleted_and_made_again) {
+        ASSERT_EQ(std::remove(dir.file("data.txt").c_str()), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // looked at while the name leads nowhere
+        dir.write("data.txt", after);
+        message = "encontro: data.txt was replaced by another file; reading the new one from its start\n";
     } else {
         // Written over from the first byte, never truncated: the file only grows.
         std::FILE* file = std::fopen(dir.file("data.txt").c_str(), "r+b");
@@ -203,10 +208,15 @@ TEST_P(FollowByName, NewContentIsReadFromItsStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRun, FollowByName,
-                         ::testing::Values(Change::renamed_over, Change::rewritten_larger_in_place),
+                         ::testing::Values(Change::renamed_over, Change::deleted_and_made_again,
+                                           Change::rewritten_larger_in_place),
                          [](const auto& param_info) {
-                             return std::string(param_info.param == Change::renamed_over ? "renamed_over"
-                                                                                        : "rewritten_larger_in_place");
+                             switch (param_info.param) {
+                             case Change::renamed_over: return std::string("renamed_over");
+                             case Change::deleted_and_made_again: return std::string("deleted_and_made_again");
+                             case Change::rewritten_larger_in_place: break;
+                             }
+                             return std::string("rewritten_larger_in_place");
                          });
 
 // Without following, the end of the data ends the reading: the same file
