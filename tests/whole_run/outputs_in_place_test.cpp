@@ -179,7 +179,9 @@ TEST(ReplacedOutputs, KeepModeAndOwnerButNoSetIdBits) {
     const std::string report = dir.write("report.json", "old");
     ASSERT_EQ(::chmod(report.c_str(), 06750), 0);
     const bool root = ::geteuid() == 0;
-    if (root) ASSERT_EQ(::chown(report.c_str(), 1234, 2345), 0);
+    if (root) {
+        ASSERT_EQ(::chown(report.c_str(), 1234, 2345), 0);
+    }
     const RunResult replaced = run_in(dir, {"--report-json", "report.json", "--rejects", "new.tsv"});
     EXPECT_EQ(replaced.exit_status, 0) << replaced.err;
     const struct stat st = status_of(report);
@@ -260,7 +262,9 @@ TEST_P(OutputClashes, AreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(result.err.substr(0, result.err.find('\n')), in_dir(c.message));
     EXPECT_EQ(read_file_bytes(dir.file("dados.txt")), kData) << "the data file was changed";
     EXPECT_EQ(read_file_bytes(dir.file("encontro.cfg")), "mouse=S\n") << "the settings file was changed";
-    if (!c.script.empty()) EXPECT_EQ(read_file_bytes(dir.file("script.txt")), c.script);
+    if (!c.script.empty()) {
+        EXPECT_EQ(read_file_bytes(dir.file("script.txt")), c.script);
+    }
     EXPECT_EQ(::access(dir.file("a.png").c_str(), F_OK), -1) << "an output was written";
 }
 
