@@ -187,6 +187,25 @@ TEST_P(InterruptedReports, AreWrittenMarkedInterruptedWithStatus128PlusTheSignal
 INSTANTIATE_TEST_SUITE_P(WholeRun, InterruptedReports, ::testing::ValuesIn(kCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A signalled run whose report cannot be written says which, with the reason.
+TEST(InterruptedReportsUnwritten, AreNamedOnStandardError) {
+    TempDir dir;
+    RunOptions options = reporting_run(dir, Kind::follow);
+    options.args[2] = "no-such-folder/report.json";  // --report-json's value
+    dir.write("points", kData);
+    options.env["ENCONTRO_INPUT"] = dir.write("script.txt", "snap first.png\npass 1000000\n");
+    StartedRun run(options);
+    ASSERT_TRUE(run.wait_until([&] { return file_size(dir.file("first.png")) > 0; }, kStartTimeoutMs)) << run.err();
+    ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+    const std::optional<int> status = run.wait_end(kEndTimeoutMs);
+    ASSERT_TRUE(status.has_value() && WIFEXITED(*status)) << "still running, or ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM);
+    EXPECT_EQ(run.err(), "encontro: cannot write report no-such-folder/report.json: No such file or directory\n");
+    // The other outputs are written all the same.
+    EXPECT_EQ(read_file_bytes(dir.file("rejects.tsv")).rfind("line\treason", 0), 0u);
+    EXPECT_TRUE(testing_support::read_png(dir.file("shot.png")).ok());
+}
+
 // A run that ends by itself says so too: "interrupted": false.
 TEST(InterruptedReportsNot, ARunThatEndsByItselfIsNotInterrupted) {
     TempDir dir;

@@ -7,6 +7,7 @@
 // outside reach the terminal escaped.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -194,6 +195,55 @@ TEST(ReplacedOutputs, KeepModeAndOwnerButNoSetIdBits) {
     const mode_t mask = ::umask(022);
     ::umask(mask);
     EXPECT_EQ(status_of(dir.file("new.tsv")).st_mode & 07777, 0666u & ~mask);
+}
+
+// A new output is private (0600) until it is whole: the temporary file seen
+// while it is written (watched with inotify) is never readable by others,
+// and only the finished file gets the mode of a new file.
+TEST(ReplacedOutputs, TemporaryFilesArePrivateUntilWhole) {
+    TempDir dir;
+    std::string data = "(ponto inter)\n";
+    for (int i = 0; i < 100000; ++i) data += "(9 9 9) (0.5 0.5) (0.5 0.5)\n";  // every one rejected
+    dir.write("dados.txt", data);
+    dir.write("encontro.cfg", "mouse=N\n");
+    std::vector<mode_t> seen;
+    for (int round = 0; round < 10 && seen.empty(); ++round) {
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
+        const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        std::thread watcher([&] {
+            alignas(inotify_event) char events[4096];
+            for (;;) {
+                const ssize_t got = ::read(watch, events, sizeof events);
+                if (got <= 0) return;
+                for (ssize_t at = 0; at < got;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                    if (event->len == 0) continue;
+                    const std::string name = event->name;
+                    if (name == "stop") return;
+                    struct stat st {};
+                    if (name.rfind(".r.tsv.", 0) == 0 && ::fstatat(folder, name.c_str(), &st, 0) == 0)
+                        seen.push_back(st.st_mode & 07777);
+                }
+            }
+        });
+        std::remove(dir.file("r.tsv").c_str());
+        const RunResult result = run_in(dir, {"--rejects", "r.tsv"});
+        dir.write("stop", "");  // ends the watcher
+        watcher.join();
+        std::remove(dir.file("stop").c_str());
+        ::close(folder);
+        ::close(watch);
+        ASSERT_EQ(result.exit_status, 0) << result.err;
+    }
+    ASSERT_FALSE(seen.empty()) << "no temporary file was seen in 10 runs";
+    for (const mode_t mode : seen) EXPECT_EQ(mode, 0600u);
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(status_of(dir.file("r.tsv")).st_mode & 07777, 0666u & ~mask);
 }
 
 // The rejects are spooled in TMPDIR: a TMPDIR that does not exist leaves them unwritten.
