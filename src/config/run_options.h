@@ -15,6 +15,5 @@ struct RunOptions {
     double tolerance_f = 0.1;           // --tolerance: the check's bound for F
     double tolerance_g = 0.1;           // and for G (positive finite)
     const char* compare = nullptr;      // --compare: a second data file drawn over the first; "-": standard input
-    bool options_given = false;         // the command line held at least one option
     bool interactive = false;           // --interactive: turn, zoom and inspect once the points are drawn
 };

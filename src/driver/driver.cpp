@@ -20,6 +20,7 @@
 #include "report/line_format_hint.h"
 #include "driver/command_line.h"
 #include "driver/program_name.h"
+#include "driver/run_files.h"
 #include "report/show_rejected.h"
 #include "config/settings.h"
 #include "explore/explore.h"
@@ -31,6 +32,7 @@
 #include "platform/display/display.h"
 #include "platform/machine/graphics.h"
 #include "platform/system/input_file.h"
+#include "platform/system/quit.h"
 #include "platform/machine/waiting.h"
 #include "scene/scene.h"
 #include "scene/window_identity.h"
@@ -72,7 +74,7 @@ int answer_command_line(const CommandLine& command, const char* program_path) {
             // One line naming the problem and one pointing to the help, as GNU tools
             // do: the full option list would bury the line that matters.
             std::fprintf(stderr, "encontro: %s\nTry 'encontro --help' for more information.\n",
-                         command.problem.c_str());
+                         shown_text(command.problem).c_str());
             return kExitUsage;
         case CommandAction::old_usage:
         case CommandAction::run:
@@ -80,6 +82,15 @@ int answer_command_line(const CommandLine& command, const char* program_path) {
     }
     print_usage(program_path);
     return kExitUsage;
+}
+
+// The status of a run whose data file was not opened: the reason on standard
+// error when options were given.
+int no_data_file(const CommandLine& command, const std::string& reason) {
+    if (command.options_given)
+        std::fprintf(stderr, "encontro: cannot open '%s': %s\n", shown_text(command.options.data_file).c_str(),
+                     reason.c_str());
+    return kExitNoDataFile;
 }
 
 bool wants_check_report(const RunOptions& options) {
@@ -138,8 +149,8 @@ void prepare_options(const RunOptions& options) {
 
 // The hint on a file whose lines gave no point, for runs with options only:
 // a run without them prints what it always did.
-void hint_if_asked(const RunOptions& options, const char* shown_name, const PointFileSummary& summary) {
-    if (options.options_given) hint_line_format(shown_name, summary);
+void hint_if_asked(bool options_given, const char* shown_name, const PointFileSummary& summary) {
+    if (options_given) hint_line_format(shown_name, summary);
 }
 
 // Opens the compare file before anything is drawn; nullptr when there is none
@@ -159,14 +170,15 @@ FILE* open_compare_file(const RunOptions& options, bool& refused) {
 
 // Reads the compare file into its own report and draws it over the data
 // file's points; the data file's observer is set again after.
-void plot_compare_file(FILE* file, const RunOptions& options, const PointStageOptions& stage_options) {
+void plot_compare_file(FILE* file, const CommandLine& command, const PointStageOptions& stage_options) {
+    const RunOptions& options = command.options;
     const char* name = std::strcmp(options.compare, "-") == 0 ? "/dev/stdin" : options.compare;
     start_compare_report(options.compare);
     set_point_observer(compare_file_observer(options));
     const PointFileSummary summary = plot_compare_points(file, name, stage_options);
     end_compare_report(summary);
     set_point_observer(data_file_observer(options));
-    hint_if_asked(options, options.compare, summary);
+    hint_if_asked(command.options_given, options.compare, summary);
 }
 
 // After graphics have closed with status: the reports, and the status the run ends with.
@@ -177,6 +189,56 @@ int finish_options(const RunOptions& options, int status) {
     if (!written) return kExitFileNotWritten;
     if (options.strict && (check_report_has_failures() || check_report_has_incomplete_text())) return kExitDataError;
     return status;
+}
+
+// Draws, reads the points, explores and closes graphics: the status after
+// closegraph (a snapshot not written: 1), or kExitNoGraphics.
+int draw_and_explore(const CommandLine& command, FILE* data_file, const char* data_file_name, FILE* compare_file) {
+    const RunOptions& options = command.options;
+    if (draw_scene() == 0) {
+        // Graphics never opened; the message has been printed.
+        std::fclose(data_file);
+        if (compare_file != nullptr) std::fclose(compare_file);
+        return kExitNoGraphics;
+    }
+    if (settings.x_subdiv != 0) read_subdivision_file(settings.subdiv_file);
+    PointStageOptions stage_options;
+    stage_options.threads = options.threads;
+    stage_options.follow = options.follow;
+    // Closes the file; following, it is read on as the run waits, and closed at the end.
+    const PointFileSummary read = plot_intersection_points(data_file, data_file_name, stage_options);
+    end_check_report(read);
+    if (!options.follow) hint_if_asked(command.options_given, options.data_file, read);
+    if (compare_file != nullptr) plot_compare_file(compare_file, command, stage_options);
+    if (options.show_rejected) redraw_rejected_on_top();
+    if (options.follow) platform::set_wait_hook(follow_intersection_points);
+
+    const int16_t buttons = settings.mouse != 0 ? mouse_reset() : int16_t{0};
+    if (options.interactive) run_interactive({options.threads, buttons});
+    else if (buttons != 0) explore_domains();
+    else con::getch();
+    if (options.follow) {
+        platform::set_wait_hook(nullptr);
+        // NOTE: a file read to its end at once (a pipe whose writer had
+        // closed) was not followed: its summary is the first one.
+        if (following_intersection_points()) {
+            const PointFileSummary followed = end_following();
+            end_check_report(followed);
+            hint_if_asked(command.options_given, options.data_file, followed);
+        } else {
+            hint_if_asked(command.options_given, options.data_file, read);
+        }
+    }
+
+    graphics_closing = true;
+    // NOTE: a snapshot that cannot be written ends the run with status 1; the
+    // reports are still written.
+    try {
+        gfx::closegraph();
+    } catch (const platform::EndProgram& end) {
+        return end.status;
+    }
+    return kExitDone;
 }
 
 }  // namespace
@@ -192,12 +254,16 @@ int run_program(int argc, char** argv) {
     // A data file name longer than 99 characters does not fit its buffer. It is
     // refused like a file that cannot be opened: cutting it would open another file.
     // NOTE: "-" is opened as /dev/stdin, a name the point stage can open again.
+    // NOTE: a run without options ends silently here, as it always did; with
+    // options the reason is given.
     const char* data_argument = std::strcmp(options.data_file, "-") == 0 ? "/dev/stdin" : options.data_file;
-    if (std::strlen(data_argument) >= static_cast<size_t>(kFileNameSize)) return kExitNoDataFile;
+    if (std::strlen(data_argument) >= static_cast<size_t>(kFileNameSize))
+        return no_data_file(command, std::strerror(ENAMETOOLONG));
     char data_file_name[kFileNameSize];
     std::strcpy(data_file_name, data_argument);
-    FILE* data_file = platform::open_data_file(data_file_name);
-    if (data_file == nullptr) return kExitNoDataFile;
+    std::string open_error;
+    FILE* data_file = platform::open_data_file(data_file_name, &open_error);
+    if (data_file == nullptr) return no_data_file(command, open_error);
     bool compare_refused = false;
     FILE* compare_file = open_compare_file(options, compare_refused);
     if (compare_refused) {
@@ -210,51 +276,29 @@ int run_program(int argc, char** argv) {
     make_program_file_name(path.data(), "cfg", config_file_name);
     read_config_file(config_file_name);  // a missing file leaves the defaults
     name_window(data_file_name);         // the window's title and icon
-
-    prepare_options(options);
-    if (draw_scene() == 0) {
-        // Graphics never opened; the message has been printed.
+    if (const int refused = note_run_files(options, data_file_name, config_file_name); refused != 0) {
         std::fclose(data_file);
         if (compare_file != nullptr) std::fclose(compare_file);
-        return kExitNoGraphics;
-    }
-    if (settings.x_subdiv != 0) read_subdivision_file(settings.subdiv_file);
-    PointStageOptions stage_options;
-    stage_options.threads = options.threads;
-    stage_options.follow = options.follow;
-    // Closes the file; following, it is read on as the run waits, and closed at the end.
-    const PointFileSummary read = plot_intersection_points(data_file, data_file_name, stage_options);
-    end_check_report(read);
-    if (!options.follow) hint_if_asked(options, options.data_file, read);
-    if (compare_file != nullptr) plot_compare_file(compare_file, options, stage_options);
-    if (options.show_rejected) redraw_rejected_on_top();
-    if (options.follow) platform::set_wait_hook(follow_intersection_points);
-
-    const int16_t buttons = settings.mouse != 0 ? mouse_reset() : int16_t{0};
-    if (options.interactive) run_interactive({options.threads, buttons});
-    else if (buttons != 0) explore_domains();
-    else con::getch();
-    if (options.follow) {
-        platform::set_wait_hook(nullptr);
-        // NOTE: a file read to its end at once (a pipe whose writer had
-        // closed) was not followed: its summary is the first one.
-        if (following_intersection_points()) {
-            const PointFileSummary followed = end_following();
-            end_check_report(followed);
-            hint_if_asked(options, options.data_file, followed);
-        } else {
-            hint_if_asked(options, options.data_file, read);
-        }
+        return refused;
     }
 
-    graphics_closing = true;
-    // NOTE: a snapshot that cannot be written ends the run with status 1; the
-    // reports are still written.
+    prepare_options(options);
     int status = kExitDone;
     try {
-        gfx::closegraph();
+        status = draw_and_explore(command, data_file, data_file_name, compare_file);
     } catch (const platform::EndProgram& end) {
+        // NOTE: a caught signal ends the run like its end, with what was read:
+        // the screen files and the reports are written, marked as interrupted.
+        // Every other early end (a read error, a lost display) ends at once.
+        if (platform::caught_quit_signal() == 0) throw;
         status = end.status;
+        close_graphics_after_end();
+    }
+    if (status == kExitNoGraphics) return status;
+    if (platform::caught_quit_signal() != 0) {
+        status = platform::kExitSignalBase + platform::caught_quit_signal();
+        end_check_report(points_read_so_far());
+        mark_check_report_interrupted();
     }
     return finish_options(options, status);
 }

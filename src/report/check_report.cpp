@@ -47,6 +47,7 @@ struct CheckReport {
     uint64_t off_both = 0;
     uint64_t not_a_number = 0;
     uint64_t incomplete = 0;
+    bool interrupted = false;  // a caught signal ended the run: the counts cover what was read
     // Incomplete pieces that hold more than white space: listed in the
     // rejects as incomplete, whether the carried values pass or fail.
     uint64_t incomplete_text = 0;
@@ -196,7 +197,11 @@ void write_reject(const CheckedPoint& point, const char* reason) {
                  exact_distance(point.check.distance_f, false).c_str(),
                  exact_distance(point.check.distance_g, false).c_str(),
                  exact_distance(point.check.distance_fg, false).c_str());
-    std::fwrite(point.text, 1, length_without_line_end(point.text, point.length), rejects_stream);
+    // NOTE: the text is escaped as messages are (a byte outside printable
+    // ASCII as \xHH, a backslash as \\), so that a tab in it cannot start
+    // another column and no control byte reaches a terminal that shows the file.
+    const std::string text = shown_text(std::string_view(point.text, length_without_line_end(point.text, point.length)));
+    std::fwrite(text.data(), 1, text.size(), rejects_stream);
     std::fputc('\n', rejects_stream);
 }
 
@@ -279,6 +284,7 @@ void write_report_object(std::FILE* out, const CheckReport& report, ReportedFile
     std::fprintf(out, "%s\"failed_off_both\": %" PRIu64 ",\n", in, report.off_both);
     std::fprintf(out, "%s\"failed_not_a_number\": %" PRIu64 ",\n", in, report.not_a_number);
     std::fprintf(out, "%s\"incomplete\": %" PRIu64 ",\n", in, report.incomplete);
+    std::fprintf(out, "%s\"interrupted\": %s,\n", in, report.interrupted ? "true" : "false");
     // The default is the double 0.1, read back from its shortest text.
     std::fprintf(out, "%s\"tolerance\": %s,\n", in, tolerance_json().c_str());
     write_distance_json(out, indent, "distance_f", report.f);
@@ -332,7 +338,8 @@ std::string passing_rule() {
 }
 
 void write_file_summary(std::FILE* out, const CheckReport& report, ReportedFile file) {
-    std::fprintf(out, "Check of %s: %" PRId64 " lines%s, %" PRIu64 " points\n", report.data_file, report.lines,
+    std::fprintf(out, "Check of %s: %" PRId64 " lines%s, %" PRIu64 " points\n", shown_text(report.data_file).c_str(),
+                 report.lines,
                  report.header ? " (line 1 a header)" : "", report.points);
     std::fprintf(out, "  passed      %12" PRIu64 "\n", report.passed);
     std::fprintf(out,
@@ -344,6 +351,9 @@ void write_file_summary(std::FILE* out, const CheckReport& report, ReportedFile 
     if (report.incomplete_text > 0) {
         std::fprintf(out, "              %12" PRIu64 "   of them hold other text (listed as incomplete)\n",
                      report.incomplete_text);
+    }
+    if (report.interrupted) {
+        std::fprintf(out, "  interrupted: the run was ended by a signal; the counts cover what was read\n");
     }
     write_worst(out, "worst distance to F", report.f);
     write_worst(out, "worst distance to G", report.g);
@@ -367,7 +377,8 @@ void write_file_summary(std::FILE* out, const CheckReport& report, ReportedFile 
 void write_comparison(std::FILE* out) {
     const CheckReport& a = data_report;
     const CheckReport& b = compare_report;
-    std::fprintf(out, "\nCompared: %s (first) and %s (second)\n", a.data_file, b.data_file);
+    std::fprintf(out, "\nCompared: %s (first) and %s (second)\n", shown_text(a.data_file).c_str(),
+                 shown_text(b.data_file).c_str());
     std::fprintf(out, "  %-21s %14s %14s\n", "", "first", "second");
     auto count_row = [out](const char* label, uint64_t first, uint64_t second) {
         std::fprintf(out, "  %-21s %14" PRIu64 " %14" PRIu64 "\n", label, first, second);
@@ -485,7 +496,7 @@ void start_check_report(const RunOptions& options) {
     make_decade_tables();  // before any point
     if (options.rejects == nullptr) return;
     errno = 0;
-    rejects_stream = std::tmpfile();
+    rejects_stream = platform::open_spool_file();
     if (rejects_stream == nullptr) {
         reject_error = std::string("no temporary file: ") + (errno != 0 ? std::strerror(errno) : "unknown error");
         return;
@@ -528,6 +539,8 @@ ReportedFile counted_file() { return counting == &compare_report ? ReportedFile:
 bool check_report_has_failures() { return failed_count(data_report) > 0; }
 
 bool check_report_has_incomplete_text() { return data_report.incomplete_text > 0; }
+
+void mark_check_report_interrupted() { counting->interrupted = true; }
 
 bool write_check_reports(const RunOptions& options) {
     bool written = true;

@@ -24,6 +24,8 @@ void end_check_report(const PointFileSummary& summary);
 void start_compare_report(const char* file_name);
 // Takes what the stage read of the compare file; the points counted after are the data file's again.
 void end_compare_report(const PointFileSummary& summary);
+// Marks the report as cut short by a caught signal: it covers what was read.
+void mark_check_report_interrupted();
 // True when a counted point of the data file failed the check.
 bool check_report_has_failures();
 // True when an incomplete piece of the data file holds text (the rejects list it as incomplete).

@@ -237,7 +237,7 @@ TEST_F(CommandLineTable, TheRecordSaysWhetherAnyOptionWasGiven) {
     };
     const Case cases[] = {
         {{"dados.txt"}, false, nullptr},
-        {{"--", "dados.txt"}, false, nullptr},
+        {{"--", "dados.txt"}, true, nullptr},  // "--" is a word of the options' syntax
         {{"--x"}, false, nullptr},  // a lone argument naming a file is the data file
         {{"dados.txt", "--threads", "2"}, true, nullptr},
         {{"-o", "a.png", "dados.txt"}, true, nullptr},
@@ -247,7 +247,7 @@ TEST_F(CommandLineTable, TheRecordSaysWhetherAnyOptionWasGiven) {
     for (const Case& c : cases) {
         const CommandLine command = read(c.args);
         ASSERT_EQ(command.action, CommandAction::run) << command.problem;
-        EXPECT_EQ(command.options.options_given, c.given) << c.args.size();
+        EXPECT_EQ(command.options_given, c.given) << c.args.size();
         EXPECT_EQ(command.options.compare == nullptr, c.compare == nullptr);
         if (c.compare != nullptr && command.options.compare != nullptr) {
             EXPECT_STREQ(command.options.compare, c.compare);

@@ -167,6 +167,20 @@ std::string text_of(long double d, bool json) {
     return s;
 }
 
+// A text as the rejects give it: a backslash doubled, a byte outside printable ASCII as \xHH.
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+        if (c == '\\') out += "\\\\";
+        else if (byte < 0x20 || byte > 0x7e) out += hex;
+        else out += c;
+    }
+    return out;
+}
+
 // Reads the file as the old program did: 200-byte fgets pieces scanned with
 // sscanf, each point checked against the tolerances (the doubles, compared
 // with the extended distances).
@@ -236,6 +250,7 @@ Reading read_independently(const std::string& path, double tolerance_f = 0.1, do
             std::string text(piece, length);
             if (!text.empty() && text.back() == '\n') text.pop_back();
             if (!text.empty() && text.back() == '\r') text.pop_back();
+            text = escaped(text);
             r.rejects += std::to_string(this_line) + "\t" + reason + "\t" + text_of(df, false) + "\t" +
                          text_of(dg, false) + "\t" + text_of(dfg, false) + "\t" + text + "\n";
         }
@@ -260,8 +275,9 @@ std::string expected_json(const std::string& name, const Reading& r, const std::
            count("lines", r.lines) + count("points", r.points) + count("passed", r.passed) +
            count("failed", failed) + count("failed_off_f", r.off_f) + count("failed_off_g", r.off_g) +
            count("failed_off_both", r.off_both) + count("failed_not_a_number", r.nan) +
-           count("incomplete", r.incomplete) + "  \"tolerance\": " + tolerance + ",\n" +
-           tally_json("distance_f", r.f, false) + tally_json("distance_g", r.g, false) + tally_json("distance_fg", r.fg, true) + "}\n";
+           count("incomplete", r.incomplete) + "  \"interrupted\": false,\n  \"tolerance\": " + tolerance + ",\n" +
+           tally_json("distance_f", r.f, false) + tally_json("distance_g", r.g, false) +
+           tally_json("distance_fg", r.fg, true) + "}\n";
 }
 
 // --- Runs --------------------------------------------------------------------

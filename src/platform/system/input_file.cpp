@@ -49,10 +49,9 @@ std::FILE* open_settings_file(const char* name) {
 }
 
 std::FILE* open_data_file(const char* name, std::string* reason) {
-    errno = 0;
     std::FILE* file = std::fopen(name, "rb");
     if (file == nullptr) {
-        if (reason != nullptr) *reason = errno != 0 ? std::strerror(errno) : "cannot be opened";
+        if (reason != nullptr) *reason = std::strerror(errno);
         return nullptr;
     }
     struct stat status;
