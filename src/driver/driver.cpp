@@ -11,6 +11,8 @@
 #include <string>
 
 #include "config/config_reader.h"
+#include "coverage/coverage.h"
+#include "coverage/coverage_report.h"
 #include "datafiles/intersection_points.h"
 #include "datafiles/subdivision.h"
 #include "driver/check_report.h"
@@ -96,13 +98,22 @@ void prepare_options(const RunOptions& options) {
     set_point_observer(observer);
 }
 
+// Coverage asked for without a report to hold it: its lines alone, on standard output.
+bool write_coverage_alone(const RunOptions& options) {
+    if (!options.coverage || options.report || options.report_json != nullptr) return true;
+    write_coverage_summary(stdout, coverage_figures());
+    return standard_output_written() == kExitDone;
+}
+
 // After graphics have closed with status: the reports, and the status the run ends with.
 int finish_options(const RunOptions& options, int status) {
-    if (!wants_check_report(options)) return status;
-    const bool written = write_check_reports(options);
+    const bool coverage_written = write_coverage_alone(options);
+    if (!wants_check_report(options)) return status != kExitDone || coverage_written ? status : kExitFileNotWritten;
+    const bool written = write_check_reports(options) && coverage_written;
     if (status != kExitDone) return status;
     if (!written) return kExitFileNotWritten;
     if (options.strict && check_report_has_failures()) return kExitDataError;
+    if (options.strict && options.coverage && coverage_has_long_gap()) return kExitDataError;
     return status;
 }
 
@@ -132,6 +143,15 @@ int run_program(int argc, char** argv) {
     read_config_file(config_file_name);  // a missing file leaves the defaults
     name_window(data_file_name);         // the window's title and icon
 
+    if (options.coverage) {
+        // NOTE: made before anything is drawn, so that a refusal comes first and alone.
+        const std::string problem = start_coverage(options.coverage_radius, options.threads);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "encontro: %s\n", problem.c_str());
+            std::fclose(data_file);
+            return kExitUsage;
+        }
+    }
     prepare_options(options);
     if (draw_scene() == 0) {
         // Graphics never opened; the message has been printed.
@@ -145,6 +165,7 @@ int run_program(int argc, char** argv) {
     // Closes the file; following, it is read on as the run waits, and closed at the end.
     end_check_report(plot_intersection_points(data_file, data_file_name, stage_options));
     if (options.show_rejected) redraw_rejected_on_top();
+    if (options.show_missed) draw_missed_samples();
     if (options.follow) platform::set_wait_hook(follow_intersection_points);
 
     const int16_t buttons = settings.mouse != 0 ? mouse_reset() : int16_t{0};

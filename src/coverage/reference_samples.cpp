@@ -1,0 +1,94 @@
+// Samples of the reference: each component cut into equal intervals of its
+// spatial length, no longer than the step; a sample at each cut (a closed
+// component's last interval ends at its first sample), placed on the curve.
+#include "coverage/reference_samples.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/surfaces.h"
+
+namespace {
+
+// The intervals of a component of this length.
+int64_t intervals_of(double length, double step) {
+    const double n = std::ceil(length / step);
+    return n < 1 ? 1 : n > 4.0 * kMaxReferenceSamples ? 4 * kMaxReferenceSamples : static_cast<int64_t>(n);
+}
+
+}  // namespace
+
+double SampledComponent::share(size_t index) const {
+    const size_t intervals = closed ? count : count - 1;
+    if (intervals == 0) return 0;
+    const double whole = length / static_cast<double>(intervals);
+    return !closed && (index == 0 || index + 1 == count) ? whole / 2 : whole;
+}
+
+ReferenceSamples sample_reference(const IntersectionCurve& curve, double step, int64_t* needed) {
+    ReferenceSamples result;
+    int64_t total = 0;
+    std::vector<double> lengths;
+    for (const CurveComponent& component : curve.components) {
+        lengths.push_back(component_length(component));
+        total += intervals_of(lengths.back(), step) + (component.closed ? 0 : 1);
+    }
+    if (needed != nullptr) *needed = total;
+    if (total > kMaxReferenceSamples) return result;
+    result.samples.reserve(static_cast<size_t>(total));
+    for (size_t c = 0; c < curve.components.size(); ++c) {
+        const CurveComponent& component = curve.components[c];
+        const std::vector<CurvePoint>& points = component.points;
+        SampledComponent sampled;
+        sampled.first = result.samples.size();
+        sampled.length = lengths[c];
+        sampled.closed = component.closed;
+        sampled.umin = sampled.umax = points.front().u;
+        sampled.vmin = sampled.vmax = points.front().v;
+        for (const CurvePoint& p : points) {
+            sampled.umin = std::min(sampled.umin, p.u);
+            sampled.umax = std::max(sampled.umax, p.u);
+            sampled.vmin = std::min(sampled.vmin, p.v);
+            sampled.vmax = std::max(sampled.vmax, p.v);
+        }
+        const int64_t intervals = intervals_of(sampled.length, step);
+        const int64_t count = intervals + (component.closed ? 0 : 1);
+        const double interval = sampled.length / static_cast<double>(intervals);
+        // Walk the chords, placing a sample at each multiple of the interval.
+        const size_t n = points.size();
+        const size_t chords = component.closed ? n : n - 1;
+        size_t chord = 0;
+        double chord_start = 0;  // length before the chord
+        double chord_length = -1;
+        SurfacePoint a{}, b{};
+        for (int64_t k = 0; k < count; ++k) {
+            const double at = std::min(static_cast<double>(k) * interval, sampled.length);
+            for (;;) {
+                if (chord_length < 0) {
+                    const CurvePoint& p = points[chord];
+                    const CurvePoint& q = points[(chord + 1) % n];
+                    a = surface_f_point(p.u, p.v);
+                    b = surface_f_point(q.u, q.v);
+                    chord_length = q.across ? 0 : std::hypot(b.x - a.x, b.y - a.y, b.z - a.z);
+                }
+                if (at <= chord_start + chord_length || chord + 1 >= chords) break;
+                chord_start += chord_length;
+                chord_length = -1;
+                ++chord;
+            }
+            const CurvePoint& p = points[chord];
+            const CurvePoint& q = points[(chord + 1) % n];
+            double t = chord_length > 0 ? (at - chord_start) / chord_length : 0;
+            t = std::clamp(t, 0.0, 1.0);
+            CurvePoint place{p.u + t * (q.u - p.u), p.v + t * (q.v - p.v)};
+            // The chord's ends lie on the curve; a point between them is moved onto it.
+            if (t > 0 && t < 1) place = project_onto_curve(place);
+            const SurfacePoint f = surface_f_point(place.u, place.v);
+            result.samples.push_back({place.u, place.v, f.x, f.y, f.z});
+        }
+        sampled.count = result.samples.size() - sampled.first;
+        result.length += sampled.length;
+        result.components.push_back(sampled);
+    }
+    return result;
+}

@@ -1,0 +1,35 @@
+// Which reference samples lie within R of a point (the check's distance: the
+// largest coordinate difference): a hash grid of cubes of side 2R, so that a
+// point's neighbourhood meets at most two cubes along each axis. Marking is
+// safe from several threads at once.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "coverage/reference_samples.h"
+#include "geometry/surfaces.h"
+
+class SampleIndex {
+public:
+    SampleIndex(const std::vector<ReferenceSample>& samples, double radius);
+    // Marks every sample within the radius of p covered; false when there is none (a far point).
+    bool mark_near(const SurfacePoint& p);
+    bool covered(size_t sample) const { return covered_[sample].load(std::memory_order_relaxed) != 0; }
+
+private:
+    struct Cell {
+        int64_t ix, iy, iz;
+        uint32_t begin, end;  // in order_
+    };
+    int64_t cell_of(double coordinate) const;
+    const Cell* find(int64_t ix, int64_t iy, int64_t iz) const;
+
+    const std::vector<ReferenceSample>& samples_;
+    double radius_, side_;
+    double low_[3], high_[3];        // the samples' box, widened by the radius
+    std::vector<uint32_t> order_;    // sample indices, cell after cell
+    std::vector<Cell> table_;        // open addressing; end == 0 marks a free slot
+    uint64_t mask_ = 0;
+    std::vector<std::atomic<uint8_t>> covered_;
+};
