@@ -11,8 +11,10 @@
 namespace {
 
 // The intervals of a component of this length.
+// NOTE: a little shorter than the step: the samples are moved from the chords
+// onto the curve, which changes their distances by a little.
 int64_t intervals_of(double length, double step) {
-    const double n = std::ceil(length / step);
+    const double n = std::ceil(length / (0.95 * step));
     return n < 1 ? 1 : n > 4.0 * kMaxReferenceSamples ? 4 * kMaxReferenceSamples : static_cast<int64_t>(n);
 }
 
