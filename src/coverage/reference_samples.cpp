@@ -31,9 +31,24 @@ ReferenceSamples sample_reference(const IntersectionCurve& curve, double step, i
     ReferenceSamples result;
     int64_t total = 0;
     std::vector<double> lengths;
+    std::vector<std::vector<double>> lengths_of_chords;
     for (const CurveComponent& component : curve.components) {
-        lengths.push_back(component_length(component));
-        total += intervals_of(lengths.back(), step) + (component.closed ? 0 : 1);
+        // Each chord's length in space (0 across an edge), F found once a point.
+        const std::vector<CurvePoint>& points = component.points;
+        const size_t n = points.size();
+        std::vector<double> chords(component.closed ? n : n - 1);
+        SurfacePoint first = surface_f_point(points[0].u, points[0].v), a = first;
+        double length = 0;
+        for (size_t i = 0; i < chords.size(); ++i) {
+            const CurvePoint& q = points[(i + 1) % n];
+            const SurfacePoint b = i + 1 < n ? surface_f_point(q.u, q.v) : first;
+            chords[i] = q.across ? 0 : std::hypot(b.x - a.x, b.y - a.y, b.z - a.z);
+            length += chords[i];
+            a = b;
+        }
+        lengths.push_back(length);
+        lengths_of_chords.push_back(std::move(chords));
+        total += intervals_of(length, step) + (component.closed ? 0 : 1);
     }
     if (needed != nullptr) *needed = total;
     if (total > kMaxReferenceSamples) return result;
@@ -59,25 +74,13 @@ ReferenceSamples sample_reference(const IntersectionCurve& curve, double step, i
         // Walk the chords, placing a sample at each multiple of the interval.
         const size_t n = points.size();
         const size_t chords = component.closed ? n : n - 1;
+        const std::vector<double>& chord_lengths = lengths_of_chords[c];
         size_t chord = 0;
         double chord_start = 0;  // length before the chord
-        double chord_length = -1;
-        SurfacePoint a{}, b{};
         for (int64_t k = 0; k < count; ++k) {
             const double at = std::min(static_cast<double>(k) * interval, sampled.length);
-            for (;;) {
-                if (chord_length < 0) {
-                    const CurvePoint& p = points[chord];
-                    const CurvePoint& q = points[(chord + 1) % n];
-                    a = surface_f_point(p.u, p.v);
-                    b = surface_f_point(q.u, q.v);
-                    chord_length = q.across ? 0 : std::hypot(b.x - a.x, b.y - a.y, b.z - a.z);
-                }
-                if (at <= chord_start + chord_length || chord + 1 >= chords) break;
-                chord_start += chord_length;
-                chord_length = -1;
-                ++chord;
-            }
+            while (at > chord_start + chord_lengths[chord] && chord + 1 < chords) chord_start += chord_lengths[chord++];
+            const double chord_length = chord_lengths[chord];
             const CurvePoint& p = points[chord];
             const CurvePoint& q = points[(chord + 1) % n];
             double t = chord_length > 0 ? (at - chord_start) / chord_length : 0;

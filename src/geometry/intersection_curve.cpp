@@ -29,6 +29,12 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 // |h_v| <= 1 + 2 * 7 / 15 < 1.94; |F_u| <= sqrt(15^2 + 7^2) < 16.56, |F_v| = 1.
 constexpr double kSlopeU = 30.5;
 constexpr double kSlopeV = 1.94;
+// And with r_u = -5z, z_u = 5(r - 4), |r_v|, |z_v|, |r_vv|, |z_vv| <= 1:
+// |h_uu| <= 75 + (2 * 15^2 + 2 * 7 * 75 + 8 * 7 * 15 + 4 * 7^2) / 15 < 244,
+// |h_uv| <= 5 + (2 * 15 + 2 * 7 * 5 + 4 * 7) / 15 < 13.6, |h_vv| <= 1 + (2 + 2 * 7) / 15 < 2.07.
+constexpr double kBendUU = 244;
+constexpr double kBendUV = 13.6;
+constexpr double kBendVV = 2.07;
 constexpr double kSpeedU = 16.56;
 constexpr double kSpeedV = 1.0;
 // Covers the rounding of h and of the node's bounds, and the grid points of a
@@ -58,22 +64,30 @@ struct Axis {
     int64_t key_index(int64_t i) const { return periodic && i == cells ? 0 : i; }
 };
 
+// h from F's point. NOTE: in double arithmetic, not g's extended one: the
+// curve is h's zero set, placed to 1e-9, far above the difference of the two.
+double height_at(const SurfacePoint& f) { return f.z - (f.x * f.x - f.y * f.y) / 15; }
+
 double height_of(const SurfaceRowTerms& row, const SurfaceColumnTerms& column) {
-    const SurfacePoint f = surface_f_from_terms(row, column);
-    return f.z - surface_g_z(f.x, f.y);
+    return height_at(surface_f_from_terms(row, column));
 }
 
-// h's gradient (for Newton's steps only; the formulas of the header comment).
-void gradient_at(double u, double v, double& hu, double& hv) {
+// h and its gradient at (u, v), from the formulas above.
+double height_and_slope(double u, double v, double& hu, double& hv) {
     const double c = std::cos(v), s = std::sin(v), C = std::cos(5 * u), S = std::sin(5 * u);
+    const double cu = std::cos(u), su = std::sin(u);
     const double a = c + 2;
     const double r = a * C + 4 - s * S, z = a * S + s * C;
     const double ru = -5 * z, zu = 5 * (r - 4);
     const double rv = -s * C - c * S, zv = -s * S + c * C;
-    const double c2 = std::cos(2 * u), s2 = std::sin(2 * u);
+    const double c2 = cu * cu - su * su, s2 = 2 * su * cu;
     hu = zu - (2 * r * ru * c2 - 2 * r * r * s2) / 15;
     hv = zv - 2 * r * rv * c2 / 15;
+    return z - r * r * c2 / 15;
 }
+
+// h's gradient (for Newton's steps).
+void gradient_at(double u, double v, double& hu, double& hv) { height_and_slope(u, v, hu, hv); }
 
 // A root of f in [a, b], where fa and fb differ in sign, to within kRefineWidth:
 // regula falsi with the Illinois step, a bisection every fourth step, and once
@@ -212,8 +226,13 @@ void search_node(const Grid& grid, int64_t i0, int64_t i1, int64_t j0, int64_t j
     const double u0 = grid.u.at(i0), u1 = grid.u.at(std::min(i1, grid.u.cells));
     const double v0 = grid.v.at(j0), v1 = grid.v.at(std::min(j1, grid.v.cells));
     const double a = (u1 - u0) / 2, b = (v1 - v0) / 2;
-    const double centre = curve_height(u0 + a, v0 + b);
-    if (std::fabs(centre) > kSlopeU * a + kSlopeV * b + kDropMargin) return;
+    double hu = 0, hv = 0;
+    const double centre = height_and_slope(u0 + a, v0 + b, hu, hv);
+    // How far h may change over the node: by the largest slope, or by the
+    // slope at the centre and the largest bend.
+    const double by_slope = kSlopeU * a + kSlopeV * b;
+    const double by_bend = std::fabs(hu) * a + std::fabs(hv) * b + (kBendUU * a * a + 2 * kBendUV * a * b + kBendVV * b * b) / 2;
+    if (std::fabs(centre) > std::min(by_slope, by_bend) + kDropMargin) return;
     if (i1 - i0 <= kBlock) {
         sample_block(grid, i0, j0, out, cells);
         return;
@@ -230,30 +249,46 @@ std::vector<Segment> search_grid(const Grid& grid, int threads, int64_t& cells) 
     const int64_t bases = grid.base_u * grid.base_v;
     std::atomic<int64_t> next{0};
     std::atomic<int64_t> sampled{0};
-    auto work = [&](std::vector<Segment>& out) {
+    // Where each base cell's segments begin in its thread's part, to put them in base cell order.
+    struct Span {
+        size_t part, begin, end;
+    };
+    std::vector<Span> spans(static_cast<size_t>(bases));
+    auto work = [&](size_t part, std::vector<Segment>& result) {
+        // NOTE: filled apart and handed over at the end, so that threads never
+        // write to one cache line (the vectors of the parts lie side by side).
+        std::vector<Segment> out;
         int64_t mine = 0;
         for (int64_t b = next++; b < bases; b = next++) {
             const int64_t bi = b / grid.base_v, bj = b % grid.base_v;
+            const size_t begin = out.size();
             search_node(grid, bi * kBaseSide, (bi + 1) * kBaseSide, bj * kBaseSide, (bj + 1) * kBaseSide, out, mine);
+            spans[static_cast<size_t>(b)] = {part, begin, out.size()};
         }
         sampled += mine;
+        result = std::move(out);
     };
     if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
     threads = static_cast<int>(std::clamp<int64_t>(threads, 1, std::min<int64_t>(64, bases)));
     std::vector<std::vector<Segment>> parts(static_cast<size_t>(threads));
     std::vector<std::thread> workers;
     try {
-        for (int t = 1; t < threads; ++t) workers.emplace_back(work, std::ref(parts[static_cast<size_t>(t)]));
+        for (int t = 1; t < threads; ++t)
+            workers.emplace_back(work, static_cast<size_t>(t), std::ref(parts[static_cast<size_t>(t)]));
     } catch (const std::system_error&) {
         // Fewer threads than asked: the ones made and this one share the work.
     }
-    work(parts[0]);
+    work(0, parts[0]);
     for (std::thread& worker : workers) worker.join();
     std::vector<Segment> all;
-    for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    std::sort(all.begin(), all.end(), [](const Segment& x, const Segment& y) {
-        return x.key[0] != y.key[0] ? x.key[0] < y.key[0] : x.key[1] < y.key[1];
-    });
+    size_t total = 0;
+    for (const auto& part : parts) total += part.size();
+    all.reserve(total);
+    for (const Span& span : spans) {
+        const std::vector<Segment>& part = parts[span.part];
+        all.insert(all.end(), part.begin() + static_cast<std::ptrdiff_t>(span.begin),
+                   part.begin() + static_cast<std::ptrdiff_t>(span.end));
+    }
     cells = sampled;
     return all;
 }
@@ -433,10 +468,7 @@ bool finite_range(double a, double b) { return std::isfinite(a) && std::isfinite
 
 }  // namespace
 
-double curve_height(double u, double v) {
-    const SurfacePoint f = surface_f_point(u, v);
-    return f.z - surface_g_z(f.x, f.y);
-}
+double curve_height(double u, double v) { return height_at(surface_f_point(u, v)); }
 
 CurvePoint project_onto_curve(CurvePoint p) {
     for (int step = 0; step < 12; ++step) {
@@ -482,7 +514,10 @@ IntersectionCurve intersection_curve(const DomainRange& f_domain, const DomainRa
     const std::vector<Segment> segments = search_grid(grid, threads, curve.cells_searched);
     for (CurveComponent& component : join_segments(segments)) keep_inside(box, std::move(component), curve.components);
     // NOTE: a piece of no length (one that only touches G's box) is not a component.
-    std::erase_if(curve.components, [](const CurveComponent& c) { return !(component_length(c) > 0); });
+    std::erase_if(curve.components, [](const CurveComponent& c) {
+        return std::all_of(c.points.begin(), c.points.end(),
+                           [&](const CurvePoint& p) { return same_place(p, c.points.front()); });
+    });
     auto smallest = [](const CurveComponent& c) {
         CurvePoint low = c.points.front();
         for (const CurvePoint& p : c.points) {
