@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "config/settings.h"
@@ -104,6 +105,8 @@ CoverageFigures make_figures(const Coverage& run) {
             covered += component.share(k);
             ++covered_count;
         }
+        // NOTE: a component covered in full is covered by its whole length, not a sum that may round below it.
+        if (covered_count == component.count) covered = component.length;
         figures.covered_length += covered;
         if (covered_count == component.count) ++figures.components_covered;
         else if (covered_count == 0) ++figures.components_missed;
@@ -171,13 +174,13 @@ std::string start_coverage(double radius, int threads) {
     }
     auto run = std::make_unique<Coverage>();
     run->radius = radius;
-    int64_t needed = 0;
-    run->reference = sample_reference(curve, radius / 4, &needed);
-    if (needed > kMaxReferenceSamples) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%g", radius);
-        return std::string("a coverage radius of ") + text + " would need " + std::to_string(needed) +
-               " reference samples, more than the limit of " + std::to_string(kMaxReferenceSamples);
+    double needed = 0;
+    run->reference = sample_reference(curve, radius / 4, &needed, threads);
+    if (!(needed <= static_cast<double>(kMaxReferenceSamples))) {
+        char text[128];
+        std::snprintf(text, sizeof text, needed < 1e15 ? "%g would need %.0f" : "%g would need %.3g", radius, needed);
+        return std::string("a coverage radius of ") + text + " reference samples, more than the limit of " +
+               std::to_string(kMaxReferenceSamples);
     }
     run->index = std::make_unique<SampleIndex>(run->reference.samples, radius);
     run->subdivision = settings.x_subdiv != 0;

@@ -74,17 +74,17 @@ void write_coverage_summary(std::FILE* out, const CoverageFigures& f) {
         std::fprintf(out, "  gaps        none\n");
     } else {
         const CoverageGap& g = f.gaps.front();
-        std::fprintf(out,
-                     "  largest gap %.4g long on component %d (%zu gap%s in all), from (u %.4f, v %.4f) to (u %.4f, "
-                     "v %.4f), halfway at (x %.4f, y %.4f, z %.4f)\n",
-                     g.length, g.component, f.gaps.size(), f.gaps.size() == 1 ? "" : "s", g.from_u, g.from_v, g.to_u,
-                     g.to_v, g.middle_x, g.middle_y, g.middle_z);
+        std::fprintf(out, "  largest gap %.4g long, on component %d (of %zu gap%s in all)\n", g.length, g.component,
+                     f.gaps.size(), f.gaps.size() == 1 ? "" : "s");
+        std::fprintf(out, "              from (u, v) = (%.4f, %.4f) to (%.4f, %.4f)\n", g.from_u, g.from_v, g.to_u, g.to_v);
+        std::fprintf(out, "              halfway at (x, y, z) = (%.4f, %.4f, %.4f)\n", g.middle_x, g.middle_y,
+                     g.middle_z);
     }
     std::fprintf(out, "  far points  %" PRIu64 " (passing points farther than %g from the intersection)\n", f.far_points,
                  f.radius);
     if (f.subdivision.asked) {
-        std::fprintf(out, "  subdivision %.4g of the intersection long in none of its %" PRId64
-                          " pairs; %" PRId64 " pairs hold none of it\n",
-                     f.subdivision.reference_outside_length, f.subdivision.pairs, f.subdivision.pairs_without_reference);
+        std::fprintf(out, "  subdivision %" PRId64 " pairs: %.4g of the length in none of them, %" PRId64
+                          " holding none of it\n",
+                     f.subdivision.pairs, f.subdivision.reference_outside_length, f.subdivision.pairs_without_reference);
     }
 }

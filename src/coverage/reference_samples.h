@@ -31,6 +31,7 @@ struct ReferenceSamples {
 };
 
 // Samples the curve's components no farther apart than step along their length.
-// Counts only, without sampling, when that would give more than kMaxReferenceSamples:
-// the count is in *needed then, and the result is empty.
-ReferenceSamples sample_reference(const IntersectionCurve& curve, double step, int64_t* needed);
+// The samples needed are in *needed; when they are more than kMaxReferenceSamples,
+// none is made and the result is empty.
+// threads: 0 is the machine's cores.
+ReferenceSamples sample_reference(const IntersectionCurve& curve, double step, double* needed, int threads = 0);

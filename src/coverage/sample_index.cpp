@@ -9,6 +9,8 @@ namespace {
 // Cube coordinates beyond this are held at it: the cubes out there merge,
 // which costs time, never a wrong answer (the distance still decides).
 constexpr double kCellLimit = 1e15;
+// The most cubes of the samples' box kept as one array (8 bytes each).
+constexpr int64_t kMostDenseCubes = int64_t{1} << 20;
 
 uint64_t mix(int64_t ix, int64_t iy, int64_t iz) {
     uint64_t h = static_cast<uint64_t>(ix) * 0x9E3779B97F4A7C15u;
@@ -25,7 +27,7 @@ int64_t SampleIndex::cell_of(double coordinate) const {
 }
 
 SampleIndex::SampleIndex(const std::vector<ReferenceSample>& samples, double radius)
-    : samples_(samples), radius_(radius), side_(2 * radius), covered_(samples.size()) {
+    : radius_(radius), side_(2 * radius), covered_(samples.size()) {
     for (auto& flag : covered_) flag.store(0, std::memory_order_relaxed);
     for (int a = 0; a < 3; ++a) {
         low_[a] = HUGE_VAL;
@@ -58,7 +60,8 @@ SampleIndex::SampleIndex(const std::vector<ReferenceSample>& samples, double rad
     order_.resize(keyed.size());
     size_t cells = 0;
     for (size_t i = 0; i < keyed.size(); ++i) {
-        order_[i] = keyed[i].sample;
+        const ReferenceSample& placed = samples[keyed[i].sample];
+        order_[i] = {placed.x, placed.y, placed.z, keyed[i].sample};
         if (i == 0 || keyed[i].ix != keyed[i - 1].ix || keyed[i].iy != keyed[i - 1].iy || keyed[i].iz != keyed[i - 1].iz)
             ++cells;
     }
@@ -74,6 +77,21 @@ SampleIndex::SampleIndex(const std::vector<ReferenceSample>& samples, double rad
         while (table_[slot].end != 0) slot = (slot + 1) & mask_;
         table_[slot] = {keyed[i].ix, keyed[i].iy, keyed[i].iz, static_cast<uint32_t>(i), static_cast<uint32_t>(j)};
         i = j;
+    }
+    if (samples.empty()) return;
+    // NOTE: a small box is looked up by place, without hashing: most runs.
+    int64_t cubes = 1;
+    for (int a = 0; a < 3; ++a) {
+        origin_[a] = cell_of(low_[a]);
+        extent_[a] = cell_of(high_[a]) - origin_[a] + 1;
+        cubes = extent_[a] > kMostDenseCubes ? kMostDenseCubes + 1 : cubes * extent_[a];
+        if (cubes > kMostDenseCubes) return;
+    }
+    dense_.assign(static_cast<size_t>(cubes), Range{0, 0});
+    for (const Cell& cell : table_) {
+        if (cell.end == 0) continue;
+        const int64_t at = ((cell.ix - origin_[0]) * extent_[1] + (cell.iy - origin_[1])) * extent_[2] + (cell.iz - origin_[2]);
+        dense_[static_cast<size_t>(at)] = {cell.begin, cell.end};
     }
 }
 
@@ -97,16 +115,28 @@ bool SampleIndex::mark_near(const SurfacePoint& p) {
     for (int64_t ix = x0; ix <= x1; ++ix)
         for (int64_t iy = y0; iy <= y1; ++iy)
             for (int64_t iz = z0; iz <= z1; ++iz) {
-                const Cell* cell = find(ix, iy, iz);
-                if (cell == nullptr) continue;
-                for (uint32_t k = cell->begin; k < cell->end; ++k) {
-                    const uint32_t i = order_[k];
-                    const ReferenceSample& s = samples_[i];
+                uint32_t begin = 0, end = 0;
+                if (!dense_.empty()) {
+                    // The point lies in the box widened by the radius, so its cubes lie in the box's cubes.
+                    const int64_t at =
+                        ((ix - origin_[0]) * extent_[1] + (iy - origin_[1])) * extent_[2] + (iz - origin_[2]);
+                    if (ix < origin_[0] || iy < origin_[1] || iz < origin_[2] || ix >= origin_[0] + extent_[0] ||
+                        iy >= origin_[1] + extent_[1] || iz >= origin_[2] + extent_[2])
+                        continue;
+                    begin = dense_[static_cast<size_t>(at)].begin;
+                    end = dense_[static_cast<size_t>(at)].end;
+                } else if (const Cell* cell = find(ix, iy, iz)) {
+                    begin = cell->begin;
+                    end = cell->end;
+                }
+                for (uint32_t k = begin; k < end; ++k) {
+                    const Placed& s = order_[k];
                     if (std::fabs(p.x - s.x) > radius_ || std::fabs(p.y - s.y) > radius_ ||
                         std::fabs(p.z - s.z) > radius_)
                         continue;
                     near = true;
-                    if (covered_[i].load(std::memory_order_relaxed) == 0) covered_[i].store(1, std::memory_order_relaxed);
+                    std::atomic<uint8_t>& flag = covered_[s.sample];
+                    if (flag.load(std::memory_order_relaxed) == 0) flag.store(1, std::memory_order_relaxed);
                 }
             }
     return near;

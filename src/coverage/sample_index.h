@@ -25,11 +25,21 @@ private:
     int64_t cell_of(double coordinate) const;
     const Cell* find(int64_t ix, int64_t iy, int64_t iz) const;
 
-    const std::vector<ReferenceSample>& samples_;
     double radius_, side_;
     double low_[3], high_[3];        // the samples' box, widened by the radius
-    std::vector<uint32_t> order_;    // sample indices, cell after cell
+    // The samples, cell after cell, with their places beside them (one read a sample).
+    struct Placed {
+        double x, y, z;
+        uint32_t sample;
+    };
+    std::vector<Placed> order_;
     std::vector<Cell> table_;        // open addressing; end == 0 marks a free slot
     uint64_t mask_ = 0;
+    // When the samples' box holds few cubes: every cube's samples by its place in the box.
+    struct Range {
+        uint32_t begin, end;
+    };
+    std::vector<Range> dense_;
+    int64_t origin_[3] = {0, 0, 0}, extent_[3] = {0, 0, 0};
     std::vector<std::atomic<uint8_t>> covered_;
 };

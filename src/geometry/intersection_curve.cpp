@@ -18,6 +18,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/parallel_for.h"
 #include "geometry/surfaces.h"
 
 namespace {
@@ -512,7 +513,11 @@ IntersectionCurve intersection_curve(const DomainRange& f_domain, const DomainRa
     grid.u.cells = grid.base_u * kBaseSide;
     grid.v.cells = grid.base_v * kBaseSide;
     const std::vector<Segment> segments = search_grid(grid, threads, curve.cells_searched);
-    for (CurveComponent& component : join_segments(segments)) keep_inside(box, std::move(component), curve.components);
+    std::vector<CurveComponent> joined = join_segments(segments);
+    std::vector<std::vector<CurveComponent>> kept(joined.size());
+    parallel_for(joined.size(), threads, [&](size_t i) { keep_inside(box, std::move(joined[i]), kept[i]); });
+    for (auto& parts : kept)
+        for (CurveComponent& part : parts) curve.components.push_back(std::move(part));
     // NOTE: a piece of no length (one that only touches G's box) is not a component.
     std::erase_if(curve.components, [](const CurveComponent& c) {
         return std::all_of(c.points.begin(), c.points.end(),

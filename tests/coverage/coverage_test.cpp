@@ -131,9 +131,9 @@ TEST_F(Coverage, EveryPointCoveredLeavesNoGap) {
 TEST_F(Coverage, SamplesStandForTheWholeLengthNoFartherApartThanAQuarterOfTheRadius) {
     for (const double radius : {0.1, 0.013, 1.7}) {
         const IntersectionCurve curve = intersection_curve({-kPi, kPi, -kPi, kPi}, {-6, 6, -6, 6}, 0);
-        int64_t needed = 0;
+        double needed = 0;
         const ReferenceSamples s = sample_reference(curve, radius / 4, &needed);
-        ASSERT_EQ(needed, static_cast<int64_t>(s.samples.size()));
+        ASSERT_EQ(needed, static_cast<double>(s.samples.size()));
         double shares = 0, widest = 0;
         for (const SampledComponent& c : s.components) {
             for (size_t k = 0; k < c.count; ++k) {

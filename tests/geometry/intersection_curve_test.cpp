@@ -75,6 +75,48 @@ TEST(IntersectionCurve, CrossesEveryLineOfUAsOftenAsAFinerCountOfSignChanges) {
     EXPECT_GT(lines_with_roots, 100);
 }
 
+// What the docs say of the default settings: no loop is near a critical point
+// of h, where small loops could appear or two loops meet.
+TEST(IntersectionCurve, NoCriticalPointOfHeightLiesNearZero) {
+    const int n = 400;
+    const double e = 1e-5;
+    auto h = testing_support::true_height;
+    auto slope2 = [&](double u, double v) {
+        const double hu = (h(u + e, v) - h(u - e, v)) / (2 * e), hv = (h(u, v + e) - h(u, v - e)) / (2 * e);
+        return hu * hu + hv * hv;
+    };
+    std::vector<double> s(n * n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) s[i * n + j] = slope2(-kPi + 2 * kPi * i / n, -kPi + 2 * kPi * j / n);
+    int critical = 0;
+    double nearest = HUGE_VAL;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            bool lowest = true;
+            for (int di = -1; di <= 1; ++di)
+                for (int dj = -1; dj <= 1; ++dj)
+                    lowest = lowest && s[((i + di + n) % n) * n + (j + dj + n) % n] >= s[i * n + j];
+            if (!lowest) continue;
+            // Newton's steps on the gradient, from finite differences.
+            double u = -kPi + 2 * kPi * i / n, v = -kPi + 2 * kPi * j / n;
+            const double d = 1e-4;
+            for (int k = 0; k < 40; ++k) {
+                const double hu = (h(u + d, v) - h(u - d, v)) / (2 * d), hv = (h(u, v + d) - h(u, v - d)) / (2 * d);
+                const double huu = (h(u + d, v) - 2 * h(u, v) + h(u - d, v)) / (d * d);
+                const double hvv = (h(u, v + d) - 2 * h(u, v) + h(u, v - d)) / (d * d);
+                const double huv = (h(u + d, v + d) - h(u + d, v - d) - h(u - d, v + d) + h(u - d, v - d)) / (4 * d * d);
+                const double det = huu * hvv - huv * huv;
+                u -= (hvv * hu - huv * hv) / det;
+                v -= (huu * hv - huv * hu) / det;
+            }
+            if (!(slope2(u, v) < 1e-12)) continue;  // a minimum of the slope that is no critical point
+            ++critical;
+            nearest = std::min(nearest, std::fabs(h(u, v)));
+        }
+    EXPECT_GT(critical, 10);
+    EXPECT_GT(nearest, 0.06);
+}
+
 TEST(IntersectionCurve, PointsLieOnTheCurveWithinTheRefinement) {
     const IntersectionCurve curve = intersection_curve(kDomainF, kDomainG, 0);
     // |grad h| < 31, so a point within 1e-9 of a zero has |h| below 3.1e-8.
