@@ -284,6 +284,29 @@ TEST(CoverageRun, EveryThreadCountCoversTheSame) {
     }
 }
 
+TEST(CoverageRun, ADegenerateOrTooLargeDomainGivesNoComponentOrARefusal) {
+    TempDir dir;
+    dir.write("whole.txt", data_file());
+    struct Case {
+        const char* config;
+        int status;
+        const char* said;  // the start of standard output, or of standard error
+    };
+    const Case cases[] = {
+        {"uminf=1\numaxf=1\n", 0, "Coverage of the intersection within 0.1: 0 components, 0 long\n"},
+        {"uming=2\numaxg=2\n", 0, "Coverage of the intersection within 0.1: 0 components, 0 long\n"},
+        {"vmaxf=1e999\n", 0, "Coverage of the intersection within 0.1: 0 components, 0 long\n"},
+        {"umaxf=1000\n", kExitUsage, "encontro: F's domain is too large for the reference intersection"},
+    };
+    for (const Case& c : cases) {
+        dir.write("encontro.cfg", c.config);
+        const RunResult result = run_in(dir, {"--show-missed", "--strict", "whole.txt"});
+        EXPECT_EQ(result.exit_status, c.status) << c.config << result.err;
+        const std::string& said = c.status == 0 ? result.out : result.err;
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << c.config << said;
+    }
+}
+
 TEST(CoverageRun, CoverageAloneIsPrintedWithoutAReport) {
     TempDir dir;
     dir.write("whole.txt", data_file());
