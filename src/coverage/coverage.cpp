@@ -199,6 +199,8 @@ void stop_coverage() {
 }
 
 const CoverageFigures& coverage_figures() {
+    static const CoverageFigures none;
+    if (!coverage) return none;
     if (!coverage->figured) {
         coverage->figures = make_figures(*coverage);
         coverage->figured = true;
@@ -212,6 +214,7 @@ bool coverage_has_long_gap() {
 }
 
 void draw_missed_samples() {
+    if (!coverage) return;
     const PointPixelPlan plan = point_pixel_plan();
     for (size_t i = 0; i < coverage->reference.samples.size(); ++i) {
         if (coverage->index->covered(i)) continue;

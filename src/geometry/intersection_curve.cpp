@@ -448,8 +448,9 @@ void keep_inside(const GBox& box, CurveComponent curve, std::vector<CurveCompone
     for (size_t s = 0; s < segments; ++s) {
         const size_t a = s, b = (s + 1) % n;
         const bool across = points[b].across;
+        // NOTE: point 0 of a closed curve is outside here, so b is never 0 where it is inside.
         if (inside[a] && inside[b]) {
-            if (b != 0) part.points.push_back(points[b]);
+            part.points.push_back(points[b]);
             continue;
         }
         if (inside[a] && !inside[b]) {
@@ -459,7 +460,7 @@ void keep_inside(const GBox& box, CurveComponent curve, std::vector<CurveCompone
             if (!across) part.points.push_back(boundary_between(box, points[b], points[a]));
             CurvePoint entry = points[b];
             entry.across = false;
-            if (b != 0) part.points.push_back(entry);
+            part.points.push_back(entry);
         }
     }
     finish();
