@@ -285,10 +285,9 @@ void print_option_help(std::FILE* out) {
                  "ENCONTRO_VIDEO in the environment, --output makes the run headless. Without\n"
                  "--threads, one thread a core reads and checks the points.\n\n"
                  "Exit status: 0 done, 1 a file could not be written, 2 bad input script,\n"
-                 "64 bad command line, 65 --strict and a point failed (or, with --coverage, a gap\n"
-                 "longer than 2R), 66 data file not opened,\n"
-                 "69 no graphics, 74 a file could not be read or the display went away,\n"
-                 "130 or 143 a headless run ended by SIGINT or SIGTERM.\n",
+                 "64 bad command line, 65 --strict and a point failed (or a coverage gap over 2R),\n"
+                 "66 data file not opened, 69 no graphics, 74 a file could not be read or the\n"
+                 "display went away, 130 or 143 a headless run ended by SIGINT or SIGTERM.\n",
                  "    --", "end of the options");
 }
 
