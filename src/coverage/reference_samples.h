@@ -7,7 +7,7 @@
 
 #include "geometry/intersection_curve.h"
 
-// The most samples a reference may have (about 45 bytes each while a run lasts).
+// The most samples a reference may have (with their look-up grid, about 120 bytes each at the peak).
 constexpr int64_t kMaxReferenceSamples = 10'000'000;
 
 struct ReferenceSample {

@@ -27,7 +27,7 @@ int64_t SampleIndex::cell_of(double coordinate) const {
 }
 
 SampleIndex::SampleIndex(const std::vector<ReferenceSample>& samples, double radius)
-    : radius_(radius), side_(2 * radius), covered_(samples.size()) {
+    : radius_(radius), side_(2 * radius), covered_(samples.size()), uncovered_(samples.size()) {
     for (auto& flag : covered_) flag.store(0, std::memory_order_relaxed);
     for (int a = 0; a < 3; ++a) {
         low_[a] = HUGE_VAL;
@@ -73,6 +73,7 @@ SampleIndex::SampleIndex(const std::vector<ReferenceSample>& samples, double rad
         size_t j = i + 1;
         while (j < keyed.size() && keyed[j].ix == keyed[i].ix && keyed[j].iy == keyed[i].iy && keyed[j].iz == keyed[i].iz)
             ++j;
+        uncovered_[i].store(static_cast<uint32_t>(j - i), std::memory_order_relaxed);
         uint64_t slot = mix(keyed[i].ix, keyed[i].iy, keyed[i].iz) & mask_;
         while (table_[slot].end != 0) slot = (slot + 1) & mask_;
         table_[slot] = {keyed[i].ix, keyed[i].iy, keyed[i].iz, static_cast<uint32_t>(i), static_cast<uint32_t>(j)};
@@ -103,6 +104,18 @@ const SampleIndex::Cell* SampleIndex::find(int64_t ix, int64_t iy, int64_t iz) c
     }
 }
 
+namespace {
+
+// The sample that made the last point of this thread near, a guess for the next
+// point (points come along the curve); it is checked like any other.
+struct LastNear {
+    const void* index = nullptr;
+    uint32_t at = 0;
+};
+thread_local LastNear last_near;
+
+}  // namespace
+
 bool SampleIndex::mark_near(const SurfacePoint& p) {
     // NOTE: NaN fails every comparison, so such a point is far from all.
     if (!(p.x >= low_[0] && p.x <= high_[0] && p.y >= low_[1] && p.y <= high_[1] && p.z >= low_[2] &&
@@ -111,7 +124,10 @@ bool SampleIndex::mark_near(const SurfacePoint& p) {
     const int64_t x0 = cell_of(p.x - radius_), x1 = cell_of(p.x + radius_);
     const int64_t y0 = cell_of(p.y - radius_), y1 = cell_of(p.y + radius_);
     const int64_t z0 = cell_of(p.z - radius_), z1 = cell_of(p.z + radius_);
-    bool near = false;
+    auto within = [&](const Placed& s) {
+        return std::fabs(p.x - s.x) <= radius_ && std::fabs(p.y - s.y) <= radius_ && std::fabs(p.z - s.z) <= radius_;
+    };
+    bool near = last_near.index == this && last_near.at < order_.size() && within(order_[last_near.at]);
     for (int64_t ix = x0; ix <= x1; ++ix)
         for (int64_t iy = y0; iy <= y1; ++iy)
             for (int64_t iz = z0; iz <= z1; ++iz) {
@@ -129,14 +145,16 @@ bool SampleIndex::mark_near(const SurfacePoint& p) {
                     begin = cell->begin;
                     end = cell->end;
                 }
+                // NOTE: a cell whose samples are all covered is passed over once the point is known to be near.
+                if (begin == end || (near && uncovered_[begin].load(std::memory_order_relaxed) == 0)) continue;
                 for (uint32_t k = begin; k < end; ++k) {
                     const Placed& s = order_[k];
-                    if (std::fabs(p.x - s.x) > radius_ || std::fabs(p.y - s.y) > radius_ ||
-                        std::fabs(p.z - s.z) > radius_)
-                        continue;
+                    if (!within(s)) continue;
+                    if (!near) last_near = {this, k};
                     near = true;
                     std::atomic<uint8_t>& flag = covered_[s.sample];
-                    if (flag.load(std::memory_order_relaxed) == 0) flag.store(1, std::memory_order_relaxed);
+                    if (flag.load(std::memory_order_relaxed) == 0 && flag.exchange(1, std::memory_order_relaxed) == 0)
+                        uncovered_[begin].fetch_sub(1, std::memory_order_relaxed);
                 }
             }
     return near;

@@ -42,4 +42,7 @@ private:
     std::vector<Range> dense_;
     int64_t origin_[3] = {0, 0, 0}, extent_[3] = {0, 0, 0};
     std::vector<std::atomic<uint8_t>> covered_;
+    // At each cell's first place in order_: how many of its samples are still
+    // uncovered. A covered cell's samples need not be looked at again.
+    std::vector<std::atomic<uint32_t>> uncovered_;
 };
