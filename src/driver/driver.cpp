@@ -22,6 +22,9 @@
 #include "config/settings.h"
 #include "explore/explore.h"
 #include "explore/mouse_services.h"
+#include "interactive/interactive.h"
+#include "interactive/kept_points.h"
+#include "interactive/redraw.h"
 #include "platform/display/backend.h"
 #include "platform/machine/console.h"
 #include "platform/display/display.h"
@@ -87,6 +90,14 @@ void count_and_draw_rejected(const CheckedPoint& point) {
     draw_rejected_point(point);
 }
 
+// The observer the interactive run puts behind the one that keeps the points.
+PointObserver observer_after_keeping = nullptr;
+
+void keep_and_observe(const CheckedPoint& point) {
+    keep_checked_point(point);
+    if (observer_after_keeping != nullptr) observer_after_keeping(point);
+}
+
 // What the options ask of the display and of the point stage, before graphics start.
 void prepare_options(const RunOptions& options) {
     if (options.output != nullptr) {
@@ -97,6 +108,12 @@ void prepare_options(const RunOptions& options) {
     PointObserver observer = nullptr;  // a plain run: the point stage is not observed
     if (options.show_rejected) observer = count_and_draw_rejected;
     else if (wants_check_report(options)) observer = count_checked_point;
+    if (options.interactive) {
+        // Every point is kept for drawing the screen again; failed ones when they are shown.
+        keep_failed_points(options.show_rejected);
+        observer_after_keeping = observer;
+        observer = keep_and_observe;
+    }
     set_point_observer(observer);
 }
 
@@ -171,7 +188,10 @@ int run_program(int argc, char** argv) {
     if (options.follow) platform::set_wait_hook(follow_intersection_points);
 
     const int16_t buttons = settings.mouse != 0 ? mouse_reset() : int16_t{0};
-    if (buttons != 0) explore_domains();
+    // Each screen the interactive run draws again shows the missed samples too, last.
+    if (options.interactive && options.show_missed) set_screen_overlay(draw_missed_samples);
+    if (options.interactive) run_interactive({options.threads, buttons});
+    else if (buttons != 0) explore_domains();
     else con::getch();
     if (options.follow) {
         platform::set_wait_hook(nullptr);

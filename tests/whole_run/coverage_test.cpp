@@ -243,6 +243,34 @@ TEST(CoverageRun, ShowMissedDrawsTheUncoveredSamplesInWhiteAndNothingElseChanges
     EXPECT_GT(changed, in_domain_f + in_domain_g);  // the 3D view too
 }
 
+TEST(CoverageRun, TheInteractiveRunDrawsTheMissedSamplesOnEveryScreenAgain) {
+    TempDir dir;
+    dir.write("lacking.txt", data_file(-1.5));
+    // A turn of the 3D view, then the screen as it stands.
+    dir.write("turn.script", "move 400 240\ndown left\nmove 440 260\nup left\nsnap " + dir.file("turned.png") +
+                                 "\nkey q\n");
+    auto turned = [&](const char* option) {
+        RunOptions options;
+        options.args = {"--interactive", option, "lacking.txt"};
+        options.cwd = dir.path();
+        options.env = {{"ENCONTRO_INPUT", dir.file("turn.script")}};
+        EXPECT_EQ(testing_support::run_encontro(options).exit_status, 0) << option;
+        return read_png(dir.file("turned.png"));
+    };
+    const Image shown = turned("--show-missed"), plain = turned("--coverage");
+    ASSERT_TRUE(shown.ok() && plain.ok());
+    int white_in_view = 0, changed = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) {
+            if (shown.at(x, y) == plain.at(x, y)) continue;
+            ++changed;
+            EXPECT_EQ(shown.at(x, y), 15);
+            white_in_view += x > 160;
+        }
+    EXPECT_GT(white_in_view, 20);
+    EXPECT_GT(changed, white_in_view);
+}
+
 TEST(CoverageRun, TheBundledExamplesReportIsTheDocsOwn) {
     TempDir dir;
     const std::string examples = std::string(ENCONTRO_SOURCE_DIR) + "/examples/";
