@@ -1,9 +1,9 @@
 // The coverage figures as JSON and as the summary's lines.
 #include "coverage/coverage_report.h"
 
-#include <charconv>
 #include <cinttypes>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -24,9 +24,14 @@ std::string gap_json(const CoverageGap& gap) {
 std::string coverage_number(double value) {
     if (!std::isfinite(value)) return "null";
     if (value == 0) return "0";
+    // NOTE: the fewest significant digits that read back as the same double
+    // (std::to_chars does this too, but not every standard library has it for reals).
     char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) break;
+    }
+    return text;
 }
 
 void write_coverage_json(std::FILE* out, const CoverageFigures& f) {

@@ -74,7 +74,7 @@ SampleIndex::SampleIndex(const std::vector<ReferenceSample>& samples, double rad
         while (j < keyed.size() && keyed[j].ix == keyed[i].ix && keyed[j].iy == keyed[i].iy && keyed[j].iz == keyed[i].iz)
             ++j;
         uncovered_[i].store(static_cast<uint32_t>(j - i), std::memory_order_relaxed);
-        uint64_t slot = mix(keyed[i].ix, keyed[i].iy, keyed[i].iz) & mask_;
+        size_t slot = static_cast<size_t>(mix(keyed[i].ix, keyed[i].iy, keyed[i].iz)) & mask_;
         while (table_[slot].end != 0) slot = (slot + 1) & mask_;
         table_[slot] = {keyed[i].ix, keyed[i].iy, keyed[i].iz, static_cast<uint32_t>(i), static_cast<uint32_t>(j)};
         i = j;
@@ -97,7 +97,7 @@ SampleIndex::SampleIndex(const std::vector<ReferenceSample>& samples, double rad
 }
 
 const SampleIndex::Cell* SampleIndex::find(int64_t ix, int64_t iy, int64_t iz) const {
-    for (uint64_t slot = mix(ix, iy, iz) & mask_;; slot = (slot + 1) & mask_) {
+    for (size_t slot = static_cast<size_t>(mix(ix, iy, iz)) & mask_;; slot = (slot + 1) & mask_) {
         const Cell& cell = table_[slot];
         if (cell.end == 0) return nullptr;
         if (cell.ix == ix && cell.iy == iy && cell.iz == iz) return &cell;

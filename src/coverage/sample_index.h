@@ -34,7 +34,7 @@ private:
     };
     std::vector<Placed> order_;
     std::vector<Cell> table_;        // open addressing; end == 0 marks a free slot
-    uint64_t mask_ = 0;
+    size_t mask_ = 0;
     // When the samples' box holds few cubes: every cube's samples by its place in the box.
     struct Range {
         uint32_t begin, end;
