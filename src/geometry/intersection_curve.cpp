@@ -326,16 +326,31 @@ size_t closed_start(const std::vector<CurvePoint>& points) {
 // The segments joined into curves: open ones from their ends, then closed ones.
 std::vector<CurveComponent> join_segments(const std::vector<Segment>& segments) {
     const size_t ends = segments.size() * 2;
-    std::vector<std::pair<uint64_t, uint32_t>> by_key(ends);
-    for (size_t s = 0; s < segments.size(); ++s)
-        for (int e = 0; e < 2; ++e) by_key[s * 2 + e] = {segments[s].key[e], static_cast<uint32_t>(s * 2 + e)};
-    std::sort(by_key.begin(), by_key.end());
+    // The two ends of each edge found through a hash table of the edges' keys
+    // (an edge holds at most two ends: the two cells beside it).
     std::vector<int64_t> partner(ends, -1);
-    for (size_t k = 0; k + 1 < ends; ++k) {
-        if (by_key[k].first != by_key[k + 1].first) continue;
-        partner[by_key[k].second] = by_key[k + 1].second;
-        partner[by_key[k + 1].second] = by_key[k].second;
-        ++k;
+    size_t slots = 16;
+    while (slots < 2 * ends) slots *= 2;
+    struct Slot {
+        uint64_t key;
+        int64_t end;  // -1: free
+    };
+    std::vector<Slot> table(slots, Slot{0, -1});
+    for (size_t end = 0; end < ends; ++end) {
+        const uint64_t key = segments[end / 2].key[end % 2];
+        uint64_t h = key * 0x9E3779B97F4A7C15u;
+        for (size_t slot = static_cast<size_t>(h ^ (h >> 31)) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+            Slot& at = table[slot];
+            if (at.end < 0) {
+                at = {key, static_cast<int64_t>(end)};
+                break;
+            }
+            if (at.key == key && partner[static_cast<size_t>(at.end)] < 0) {
+                partner[static_cast<size_t>(at.end)] = static_cast<int64_t>(end);
+                partner[end] = at.end;
+                break;
+            }
+        }
     }
     std::vector<bool> used(segments.size(), false);
     auto at = [&](int64_t end) { return segments[static_cast<size_t>(end / 2)].at[end % 2]; };
