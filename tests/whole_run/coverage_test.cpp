@@ -150,7 +150,7 @@ TEST(CoverageRun, TheJsonReportHoldsTheCoverageFigures) {
     const std::string& json = result.out;
     const size_t coverage = json.find("\n  \"coverage\": {\n");
     ASSERT_NE(coverage, std::string::npos) << json;
-    // Its members in the order of the contract.
+    // Its members in the order the docs give them.
     size_t at = coverage;
     for (const char* key : {"radius", "reference_length", "covered_length", "covered_fraction", "components",
                             "components_covered", "components_missed", "far_points", "largest_gap", "gaps",
