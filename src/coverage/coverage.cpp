@@ -43,8 +43,7 @@ struct Coverage {
     std::atomic<uint64_t> far_points{0};
     bool subdivision = false;
     std::vector<CellPair> pairs;
-    bool figured = false;
-    CoverageFigures figures;
+    CoverageFigures figures;  // the last made
 };
 
 std::unique_ptr<Coverage> coverage;
@@ -201,10 +200,9 @@ void stop_coverage() {
 const CoverageFigures& coverage_figures() {
     static const CoverageFigures none;
     if (!coverage) return none;
-    if (!coverage->figured) {
-        coverage->figures = make_figures(*coverage);
-        coverage->figured = true;
-    }
+    // NOTE: made again at each call, so that a report asked for while points
+    // still come (the page asks for one as the run goes on) is up to date.
+    coverage->figures = make_figures(*coverage);
     return coverage->figures;
 }
 

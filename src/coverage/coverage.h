@@ -50,7 +50,7 @@ struct CoverageFigures {
     SubdivisionCoverage subdivision;
 };
 
-// The figures of the points taken so far (computed once the points have ended).
+// The figures of the points taken so far (valid until the next call).
 const CoverageFigures& coverage_figures();
 // A gap is longer than twice the radius.
 bool coverage_has_long_gap();

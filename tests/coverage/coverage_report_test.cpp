@@ -31,7 +31,9 @@ TEST(CoverageNumber, IsTheShortestTextOfTheSameDouble) {
     for (const Case& c : cases) {
         const std::string text = coverage_number(c.value);
         EXPECT_EQ(text, c.text) << c.value;
-        if (std::isfinite(c.value)) EXPECT_EQ(std::strtod(text.c_str(), nullptr), c.value);
+        if (std::isfinite(c.value)) {
+            EXPECT_EQ(std::strtod(text.c_str(), nullptr), c.value);
+        }
     }
 }
 
