@@ -21,13 +21,16 @@ uint64_t mix(int64_t ix, int64_t iy, int64_t iz) {
 
 }  // namespace
 
+// NOTE: by a product with 1 / side: monotone in the coordinate like the
+// quotient, and the only map from coordinates to cubes, so that building and
+// looking up agree.
 int64_t SampleIndex::cell_of(double coordinate) const {
-    const double c = std::floor(coordinate / side_);
+    const double c = std::floor(coordinate * per_side_);
     return static_cast<int64_t>(std::clamp(c, -kCellLimit, kCellLimit));
 }
 
 SampleIndex::SampleIndex(const std::vector<ReferenceSample>& samples, double radius)
-    : radius_(radius), side_(2 * radius), covered_(samples.size()), uncovered_(samples.size()) {
+    : radius_(radius), per_side_(1 / (2 * radius)), covered_(samples.size()), uncovered_(samples.size()) {
     for (auto& flag : covered_) flag.store(0, std::memory_order_relaxed);
     for (int a = 0; a < 3; ++a) {
         low_[a] = HUGE_VAL;
@@ -106,13 +109,20 @@ const SampleIndex::Cell* SampleIndex::find(int64_t ix, int64_t iy, int64_t iz) c
 
 namespace {
 
-// The sample that made the last point of this thread near, a guess for the next
-// point (points come along the curve); it is checked like any other.
+// A sample that made a recent point of this thread near, a guess for the next
+// points (points come along the curve, or along lines that cross a few of its
+// loops in turn); it is checked like any other.
 struct LastNear {
     const void* index = nullptr;
     uint32_t at = 0;
+    // The cubes of that point, and whether all their samples were covered: coverage only grows,
+    // so a point with the same cubes and the same near sample has nothing left to mark.
+    int64_t cubes[6] = {0, 0, 0, 0, 0, 0};
+    bool all_covered = false;
 };
-thread_local LastNear last_near;
+constexpr int kRecentPlaces = 4;
+thread_local LastNear recent[kRecentPlaces];
+thread_local int next_recent = 0;
 
 }  // namespace
 
@@ -127,7 +137,18 @@ bool SampleIndex::mark_near(const SurfacePoint& p) {
     auto within = [&](const Placed& s) {
         return std::fabs(p.x - s.x) <= radius_ && std::fabs(p.y - s.y) <= radius_ && std::fabs(p.z - s.z) <= radius_;
     };
-    bool near = last_near.index == this && last_near.at < order_.size() && within(order_[last_near.at]);
+    const int64_t cubes[6] = {x0, x1, y0, y1, z0, z1};
+    bool near = false;
+    LastNear* mine = &recent[next_recent];
+    for (LastNear& r : recent) {
+        if (r.index != this || r.at >= order_.size() || !within(order_[r.at])) continue;
+        if (r.all_covered && std::equal(cubes, cubes + 6, r.cubes)) return true;
+        near = true;
+        mine = &r;
+        break;
+    }
+    if (!near) next_recent = (next_recent + 1) % kRecentPlaces;
+    bool all_covered = true;
     for (int64_t ix = x0; ix <= x1; ++ix)
         for (int64_t iy = y0; iy <= y1; ++iy)
             for (int64_t iz = z0; iz <= z1; ++iz) {
@@ -150,12 +171,17 @@ bool SampleIndex::mark_near(const SurfacePoint& p) {
                 for (uint32_t k = begin; k < end; ++k) {
                     const Placed& s = order_[k];
                     if (!within(s)) continue;
-                    if (!near) last_near = {this, k};
+                    if (!near) *mine = {this, k, {}, false};
                     near = true;
                     std::atomic<uint8_t>& flag = covered_[s.sample];
                     if (flag.load(std::memory_order_relaxed) == 0 && flag.exchange(1, std::memory_order_relaxed) == 0)
                         uncovered_[begin].fetch_sub(1, std::memory_order_relaxed);
                 }
+                all_covered = all_covered && uncovered_[begin].load(std::memory_order_relaxed) == 0;
             }
+    if (near) {
+        std::copy(cubes, cubes + 6, mine->cubes);
+        mine->all_covered = all_covered;
+    }
     return near;
 }

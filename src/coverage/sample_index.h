@@ -25,7 +25,7 @@ private:
     int64_t cell_of(double coordinate) const;
     const Cell* find(int64_t ix, int64_t iy, int64_t iz) const;
 
-    double radius_, side_;
+    double radius_, per_side_;  // cubes have a side of twice the radius
     double low_[3], high_[3];        // the samples' box, widened by the radius
     // The samples, cell after cell, with their places beside them (one read a sample).
     struct Placed {
