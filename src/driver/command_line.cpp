@@ -15,6 +15,8 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -87,6 +89,28 @@ bool set_threads(RunOptions& options, const char* written_name, const char* valu
     return false;
 }
 
+bool set_coverage_radius(RunOptions& options, const char* written_name, const char* value, std::string& problem) {
+    char* end = nullptr;
+    const double radius = std::strtod(value, &end);
+    if (*value != '\0' && *end == '\0' && std::isfinite(radius) && radius > 0) {
+        options.coverage_radius = radius;
+        options.coverage = true;
+        return true;
+    }
+    problem = std::string("option '") + written_name + "' needs a positive finite number, not '" + value + "'";
+    return false;
+}
+
+bool set_coverage(RunOptions& options, const char*, const char*, std::string&) {
+    options.coverage = true;
+    return true;
+}
+bool set_show_missed(RunOptions& options, const char*, const char*, std::string&) {
+    options.show_missed = true;
+    options.coverage = true;
+    return true;
+}
+
 bool set_report(RunOptions& options, const char*, const char*, std::string&) {
     options.report = true;
     return true;
@@ -126,6 +150,12 @@ const OptionSpec kOptions[] = {
      CommandAction::run, set_interactive},
     {"--threads", nullptr, "N", "threads reading and checking points, 1 to 1024", CommandAction::run,
      set_threads},
+    {"--coverage", nullptr, nullptr, "measure how much of the true curve the points cover",
+     CommandAction::run, set_coverage},
+    {"--coverage-radius", nullptr, "R", "a point covers the curve within R (default 0.1)",
+     CommandAction::run, set_coverage_radius},
+    {"--show-missed", nullptr, nullptr, "draw the uncovered part of the curve in white",
+     CommandAction::run, set_show_missed},
     {"--help", "-h", nullptr, "print this help and exit", CommandAction::help, nullptr},
     {"--version", nullptr, nullptr, "print the version and exit", CommandAction::version, nullptr},
 };
@@ -257,10 +287,10 @@ void print_option_help(std::FILE* out) {
                  "keeps every passing point in memory, 40 bytes each (with --show-rejected\n"
                  "the failed ones too).\n\n"
                  "Exit status: 0 done, 1 a file could not be written, 2 bad input script,\n"
-                 "64 bad command line, 65 --strict and a point failed, 66 data file not opened,\n"
-                 "69 no graphics, 74 a file could not be read or the display went away,\n"
-                 "129 SIGHUP, 130 SIGINT or 143 SIGTERM ended the run (the reports are\n"
-                 "written, marked interrupted).\n",
+                 "64 bad command line, 65 --strict and a point failed (or a coverage gap over 2R),\n"
+                 "66 data file not opened, 69 no graphics, 74 a file could not be read or the\n"
+                 "display went away, 129 SIGHUP, 130 SIGINT or 143 SIGTERM ended the run (the\n"
+                 "reports are written, marked interrupted).\n",
                  "    --", "end of the options");
 }
 

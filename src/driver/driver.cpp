@@ -12,6 +12,8 @@
 
 #include "base/shown_text.h"
 #include "config/config_reader.h"
+#include "coverage/coverage.h"
+#include "coverage/coverage_report.h"
 #include "datafiles/intersection_points.h"
 #include "datafiles/subdivision.h"
 #include "report/check_report.h"
@@ -24,6 +26,7 @@
 #include "explore/mouse_services.h"
 #include "interactive/interactive.h"
 #include "interactive/kept_points.h"
+#include "interactive/redraw.h"
 #include "platform/display/backend.h"
 #include "platform/machine/console.h"
 #include "platform/display/display.h"
@@ -126,13 +129,22 @@ void prepare_options(const RunOptions& options) {
     set_point_observer(observer);
 }
 
+// Coverage asked for without a report to hold it: its lines alone, on standard output.
+bool write_coverage_alone(const RunOptions& options) {
+    if (!options.coverage || options.report || options.report_json != nullptr) return true;
+    write_coverage_summary(stdout, coverage_figures());
+    return standard_output_written() == kExitDone;
+}
+
 // After graphics have closed with status: the reports, and the status the run ends with.
 int finish_options(const RunOptions& options, int status) {
-    if (!wants_check_report(options)) return status;
-    const bool written = write_check_reports(options);
+    const bool coverage_written = write_coverage_alone(options);
+    if (!wants_check_report(options)) return status != kExitDone || coverage_written ? status : kExitFileNotWritten;
+    const bool written = write_check_reports(options) && coverage_written;
     if (status != kExitDone) return status;
     if (!written) return kExitFileNotWritten;
     if (options.strict && check_report_has_failures()) return kExitDataError;
+    if (options.strict && options.coverage && coverage_has_long_gap()) return kExitDataError;
     return status;
 }
 
@@ -151,9 +163,12 @@ int draw_and_explore(const RunOptions& options, FILE* data_file, const char* dat
     // Closes the file; following, it is read on as the run waits, and closed at the end.
     end_check_report(plot_intersection_points(data_file, data_file_name, stage_options));
     if (options.show_rejected) redraw_rejected_on_top();
+    if (options.show_missed) draw_missed_samples();
     if (options.follow) platform::set_wait_hook(follow_intersection_points);
 
     const int16_t buttons = settings.mouse != 0 ? mouse_reset() : int16_t{0};
+    // Each screen the interactive run draws again shows the missed samples too, last.
+    if (options.interactive && options.show_missed) set_screen_overlay(draw_missed_samples);
     if (options.interactive) run_interactive({options.threads, buttons});
     else if (buttons != 0) explore_domains();
     else con::getch();
@@ -205,6 +220,15 @@ int run_program(int argc, char** argv) {
     if (const int refused = note_run_files(options, data_file_name, config_file_name); refused != 0) {
         std::fclose(data_file);
         return refused;
+    }
+    if (options.coverage) {
+        // NOTE: made before anything is drawn, so that a refusal comes first and alone.
+        const std::string problem = start_coverage(options.coverage_radius, options.threads);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "encontro: %s\n", problem.c_str());
+            std::fclose(data_file);
+            return kExitUsage;
+        }
     }
 
     prepare_options(options);

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "base/shown_text.h"
+#include "coverage/coverage.h"
+#include "coverage/coverage_report.h"
 #include "config/run_options.h"
 #include "platform/system/atomic_file.h"
 
@@ -253,7 +255,11 @@ bool write_json(std::FILE* out) {
     // The double 0.1 read back from its shortest text.
     std::fprintf(out, "  \"tolerance\": 0.1,\n");
     write_distance_json(out, "distance_f", report.f, false);
-    write_distance_json(out, "distance_g", report.g, true);
+    write_distance_json(out, "distance_g", report.g, !coverage_started());
+    if (coverage_started()) {
+        write_coverage_json(out, coverage_figures());
+        std::fprintf(out, "\n");
+    }
     std::fprintf(out, "}\n");
     return std::ferror(out) == 0;
 }
@@ -297,6 +303,10 @@ bool write_summary(std::FILE* out) {
         const uint64_t f = report.f.decades[decade], g = report.g.decades[decade];
         std::fprintf(out, "  %-7s %-*s %10" PRIu64 "   %-*s %10" PRIu64 "\n", decade_key(decade), kBarWidth,
                      bar(f, largest).c_str(), f, kBarWidth, bar(g, largest).c_str(), g);
+    }
+    if (coverage_started()) {
+        std::fprintf(out, "\n");
+        write_coverage_summary(out, coverage_figures());
     }
     return std::ferror(out) == 0;
 }
