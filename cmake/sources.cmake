@@ -12,7 +12,8 @@ set(ENCONTRO_LAYERS base platform config geometry scene datafiles coverage repor
 # The window module (SDL2 and Xlib), loaded at run time by native builds.
 set(ENCONTRO_WINDOW_MODULE_SOURCES
   src/platform/display/backend_sdl.cpp
-  src/platform/display/window_module.cpp)
+  src/platform/display/window_module.cpp
+  src/platform/display/x11_watch.cpp)
 # Native builds that have the window module: the loader that opens it.
 set(ENCONTRO_WITH_WINDOW_SOURCES src/platform/display/window_loader.cpp)
 # Native builds without it: there is no window to open.
