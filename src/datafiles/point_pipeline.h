@@ -35,6 +35,7 @@
 #include "datafiles/point_check.h"
 #include "datafiles/point_source.h"
 #include "geometry/surfaces.h"
+#include "scene/distance_colours.h"
 #include "scene/point_pixels.h"
 
 // One piece of a line, as the scan and check left it.
@@ -78,13 +79,20 @@ inline void check_piece_point(PiecePoint& piece, PointCheck* check, const PointP
     const IntersectionPoint& p = piece.point;
     const double uF = p.uF, vF = p.vF, uG = p.uG, vG = p.vG;
     const SurfacePoint f = surface_f_point(uF, vF);
-    if (check != nullptr) {
-        *check = check_point(p.x, p.y, p.z, f, uG, vG);
-        piece.passed = check->passed;
-    } else {
+    if (check == nullptr && !plan.distance_colours) {
         piece.passed = check_against_surfaces(p.x, p.y, p.z, f, uG, vG) != 0;
+        if (piece.passed) piece.pixels = point_pixels(plan, f, uF, vF, uG, vG);
+        return;
     }
-    if (piece.passed) piece.pixels = point_pixels(plan, f, uF, vF, uG, vG);
+    // The distances are wanted: kept for the observer, or for the point's colour.
+    PointCheck local;
+    PointCheck& outcome = check != nullptr ? *check : local;
+    outcome = check_point(p.x, p.y, p.z, f, uG, vG);
+    piece.passed = outcome.passed;
+    if (!piece.passed) return;
+    piece.pixels = point_pixels(plan, f, uF, vF, uG, vG);
+    if (plan.distance_colours)
+        piece.pixels.colour = static_cast<uint8_t>(distance_colour(outcome.distance_f, outcome.distance_g));
 }
 
 // The length of the piece that starts at data[0], of size bytes (at least 1).

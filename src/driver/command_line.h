@@ -15,6 +15,9 @@ struct RunOptions {
     bool show_rejected = false;         // --show-rejected: failed points drawn in light red
     bool follow = false;                // --follow: keep reading the data file as it grows
     int threads = 0;                    // --threads: 0 is the machine's cores
+    bool colour_by_distance = false;    // --colour-by distance: passing points coloured by their distance
+    bool paper_figure = false;          // --figure paper: the -o figure drawn for print
+    double figure_width_pt = 0;         // --figure-width: the paper figure's width in points; 0: the default
 };
 
 enum class CommandAction {
@@ -33,6 +36,9 @@ struct CommandLine {
 
 // Reads argv[1..argc-1].
 CommandLine read_command_line(int argc, char** argv);
+// A width with its unit ("8.5cm", "85mm", "3.35in", "240pt") in points; 0
+// when it has no unit, is not positive or is over 2 m.
+double figure_width_in_points(const char* text);
 // The usage line and every option with its meaning.
 void print_option_help(std::FILE* out);
 // The program's version, from the build (the CMake project's VERSION).

@@ -26,6 +26,7 @@
 #include "platform/graphics.h"
 #include "platform/input_file.h"
 #include "platform/waiting.h"
+#include "scene/distance_colours.h"
 #include "scene/scene.h"
 #include "scene/window_identity.h"
 
@@ -83,6 +84,12 @@ void count_and_draw_rejected(const CheckedPoint& point) {
     draw_rejected_point(point);
 }
 
+// With the distance colours, the failed points are in the domain windows too.
+void count_and_draw_rejected_everywhere(const CheckedPoint& point) {
+    count_and_draw_rejected(point);
+    draw_rejected_point_in_domains(point);
+}
+
 // What the options ask of the display and of the point stage, before graphics start.
 void prepare_options(const RunOptions& options) {
     if (options.output != nullptr) {
@@ -90,8 +97,10 @@ void prepare_options(const RunOptions& options) {
         platform::request_default_video("headless");
     }
     start_check_report(options);
+    use_distance_colours(options.colour_by_distance);
     PointObserver observer = nullptr;  // a plain run: the point stage is not observed
-    if (options.show_rejected) observer = count_and_draw_rejected;
+    if (options.show_rejected && options.colour_by_distance) observer = count_and_draw_rejected_everywhere;
+    else if (options.show_rejected) observer = count_and_draw_rejected;
     else if (wants_check_report(options)) observer = count_checked_point;
     set_point_observer(observer);
 }
@@ -138,6 +147,9 @@ int run_program(int argc, char** argv) {
         std::fclose(data_file);
         return kExitNoGraphics;
     }
+    // NOTE: the legend is drawn before the points, to be seen while they come,
+    // and again after them, so that no point hides it.
+    if (options.colour_by_distance) draw_distance_legend();
     if (settings.x_subdiv != 0) read_subdivision_file(settings.subdiv_file);
     PointStageOptions stage_options;
     stage_options.threads = options.threads;
@@ -145,6 +157,7 @@ int run_program(int argc, char** argv) {
     // Closes the file; following, it is read on as the run waits, and closed at the end.
     end_check_report(plot_intersection_points(data_file, data_file_name, stage_options));
     if (options.show_rejected) redraw_rejected_on_top();
+    if (options.colour_by_distance) draw_distance_legend();
     if (options.follow) platform::set_wait_hook(follow_intersection_points);
 
     const int16_t buttons = settings.mouse != 0 ? mouse_reset() : int16_t{0};
