@@ -18,10 +18,10 @@
 #include "datafiles/point_pipeline.h"
 #include "datafiles/point_source.h"
 #include "datafiles/read_progress.h"
-#include "platform/graphics.h"
-#include "platform/input_file.h"
-#include "platform/quit.h"
-#include "platform/waiting.h"
+#include "platform/machine/graphics.h"
+#include "platform/system/input_file.h"
+#include "platform/system/quit.h"
+#include "platform/machine/waiting.h"
 #include "scene/point_pixels.h"
 
 namespace {

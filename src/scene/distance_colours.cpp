@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 
 namespace {
 
