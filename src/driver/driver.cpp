@@ -26,7 +26,10 @@
 #include "platform/machine/graphics.h"
 #include "platform/system/input_file.h"
 #include "platform/machine/waiting.h"
+#include "platform/output/figure.h"
+#include "platform/output/paper_figure.h"
 #include "scene/distance_colours.h"
+#include "scene/paper_notes.h"
 #include "scene/scene.h"
 #include "scene/window_identity.h"
 
@@ -90,8 +93,23 @@ void count_and_draw_rejected_everywhere(const CheckedPoint& point) {
     draw_rejected_point_in_domains(point);
 }
 
+// The paper figure's width in points: 16 cm unless asked otherwise.
+double paper_width(const RunOptions& options) {
+    return options.figure_width_pt > 0 ? options.figure_width_pt : 16 * 72 / 2.54;
+}
+
+// The legend of the distance colours, on the screen; a figure for print
+// draws a legend of its own instead.
+void draw_screen_legend(const RunOptions& options) {
+    if (!options.colour_by_distance) return;
+    platform::pause_figure(options.paper_figure);
+    draw_distance_legend();
+    platform::pause_figure(false);
+}
+
 // What the options ask of the display and of the point stage, before graphics start.
 void prepare_options(const RunOptions& options) {
+    if (options.paper_figure) platform::request_paper_figure(paper_width(options));
     if (options.output != nullptr) {
         platform::request_screen_file(options.output);
         platform::request_default_video("headless");
@@ -149,7 +167,9 @@ int run_program(int argc, char** argv) {
     }
     // NOTE: the legend is drawn before the points, to be seen while they come,
     // and again after them, so that no point hides it.
-    if (options.colour_by_distance) draw_distance_legend();
+    draw_screen_legend(options);
+    // The windows' places are known once the scene is drawn.
+    if (options.paper_figure) platform::set_paper_notes(paper_notes({options.colour_by_distance, options.show_rejected}));
     if (settings.x_subdiv != 0) read_subdivision_file(settings.subdiv_file);
     PointStageOptions stage_options;
     stage_options.threads = options.threads;
@@ -157,7 +177,7 @@ int run_program(int argc, char** argv) {
     // Closes the file; following, it is read on as the run waits, and closed at the end.
     end_check_report(plot_intersection_points(data_file, data_file_name, stage_options));
     if (options.show_rejected) redraw_rejected_on_top();
-    if (options.colour_by_distance) draw_distance_legend();
+    draw_screen_legend(options);
     if (options.follow) platform::set_wait_hook(follow_intersection_points);
 
     const int16_t buttons = settings.mouse != 0 ? mouse_reset() : int16_t{0};

@@ -10,11 +10,12 @@
 #include "geometry/domain_map.h"
 #include "geometry/view.h"
 #include "platform/machine/graphics.h"
+#include "scene/distance_colours.h"
 #include "scene/plot.h"
 
 namespace {
 
-constexpr int16_t kRejectedColour = 12;  // light red
+constexpr int16_t kRejectedColour = kRejectedPointColour;
 constexpr int kMaskWidth = 640;
 constexpr int kMaskHeight = 480;
 

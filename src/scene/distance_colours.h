@@ -12,6 +12,9 @@
 #pragma once
 #include <cstdint>
 
+// The colour of the points that failed the check, where they are shown.
+constexpr int16_t kRejectedPointColour = 12;  // light red
+
 // The colour bins, from the smallest distances up.
 constexpr int kDistanceBins = 6;
 struct DistanceBin {

@@ -437,7 +437,12 @@ void figure_area_cleared(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     }
 }
 
-Figure recorded_figure() {
+void pause_figure(bool paused) {
+    // Recording goes on only in a session that records (figure_start made the owners).
+    if (!rec.owner.empty()) figure_recording = !paused;
+}
+
+Figure recorded_figure(bool texts_as_text) {
     const Screen& s = screen();
     Figure figure;
     figure.width = s.width;
@@ -458,6 +463,7 @@ Figure recorded_figure() {
         if (!kept[i]) continue;
         const Shape& shape = rec.shapes[i];
         if (shape.kind == ShapeKind::line) add_line(shape, s.pixels, figure.items);
+        else if (texts_as_text) figure.texts.push_back({shape.x1, shape.y1, rec.texts[shape.text], shape.colour});
         else add_text(shape, rec.texts[shape.text], s.pixels, figure.items);
     }
     add_pixels(s.width, s.height, figure.items);
