@@ -391,7 +391,14 @@ bool write_paper_figure(const char* file, const Figure& figure, const PaperNotes
                                                    static_cast<int>(std::lround(layout.size.height_pt * pixels_a_point)));
         }
         cairo_t* cr = c.cairo_create(surface);
-        if (format == PaperFormat::png) c.cairo_scale(cr, pixels_a_point, pixels_a_point);
+        if (format == PaperFormat::png) {
+            // The last row and column hold the page's fraction of a pixel: all white first.
+            set_rgb(c, cr, kPrintPalette[0]);
+            c.cairo_rectangle(cr, 0, 0, layout.size.width_pt * pixels_a_point + 1,
+                              layout.size.height_pt * pixels_a_point + 1);
+            c.cairo_fill(cr);
+            c.cairo_scale(cr, pixels_a_point, pixels_a_point);
+        }
         paint_layout(c, cr, layout, face);
         cairo_status_t status = c.cairo_status(cr);
         c.cairo_destroy(cr);

@@ -1,0 +1,238 @@
+// Whole runs writing figures for print (--figure paper): the bundled example
+// as PDF, SVG and PNG, read back by tools of their own (pdfinfo, pdffonts,
+// pdftotext, pdftoppm, xmllint, rsvg-convert): the page's width, a white
+// background, the font embedded, real text with the captions' ranges and the
+// legend's rows, no text under 6 pt and no line under 0.25 pt; and the
+// screen's own picture unchanged by it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/figure_render.h"
+#include "support/run_program.h"
+
+namespace {
+
+using testing_support::read_file_bytes;
+using testing_support::RgbImage;
+using testing_support::run_command;
+using testing_support::RunOptions;
+using testing_support::RunResult;
+using testing_support::shell_quote;
+using testing_support::TempDir;
+
+constexpr double kPointsACm = 72 / 2.54;
+
+class PaperFigureRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"dados.txt", "encontro.cfg", "subdiv.txt"})
+            dir.write(name, read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/examples/" + name));
+    }
+
+    // Runs on the example with args before the data file, the screen's snapshot to shot.
+    void run(std::vector<std::string> args, const std::string& shot = "shot.png") {
+        RunOptions options;
+        args.push_back("dados.txt");
+        options.args = args;
+        options.cwd = dir.path();
+        options.env["ENCONTRO_SNAPSHOT"] = dir.file(shot);
+        const RunResult result = testing_support::run_encontro(options);
+        ASSERT_FALSE(result.timed_out);
+        ASSERT_EQ(result.exit_status, 0) << result.err;
+    }
+
+    // What a command printed; the test fails when it did not succeed.
+    std::string output_of(const std::string& command) {
+        std::string output;
+        EXPECT_EQ(run_command(command, &output), 0) << command << "\n" << output;
+        return output;
+    }
+    std::string tool(const std::string& name, const std::string& file, const std::string& extra = "") {
+        return output_of(name + " " + extra + " " + shell_quote(dir.file(file)) + (name == "pdftotext" ? " -" : ""));
+    }
+
+    TempDir dir;
+};
+
+// The page size pdfinfo gives, in points.
+std::pair<double, double> page_size(const std::string& info) {
+    std::smatch m;
+    const std::regex size("Page size: +([0-9.]+) x ([0-9.]+) pts");
+    if (!std::regex_search(info, m, size)) return {0, 0};
+    return {std::stod(m[1]), std::stod(m[2])};
+}
+
+// Every value of an attribute in an SVG, as numbers.
+std::vector<double> attribute_values(const std::string& svg, const std::string& name) {
+    std::vector<double> values;
+    const std::regex attribute(" " + name + "=\"([0-9.]+)");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), attribute); it != std::sregex_iterator(); ++it)
+        values.push_back(std::stod((*it)[1]));
+    return values;
+}
+
+// The smallest font size in a PDF: pdftotext's word boxes are the font's
+// height, 1.164 em in DejaVu Sans.
+double smallest_pdf_text(const std::string& bbox) {
+    double smallest = 1e9;
+    const std::regex word("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\"");
+    for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), word); it != std::sregex_iterator(); ++it)
+        smallest = std::min(smallest, (std::stod((*it)[2]) - std::stod((*it)[1])) / 1.164);
+    return smallest;
+}
+
+// Pixels close to white, and the four corners white.
+double white_share(const RgbImage& image) {
+    long white = 0;
+    for (uint32_t rgb : image.rgb) white += ((rgb >> 16) & 0xFF) > 240 && ((rgb >> 8) & 0xFF) > 240 && (rgb & 0xFF) > 240;
+    return static_cast<double>(white) / static_cast<double>(image.rgb.size());
+}
+// NOTE: a page whose size is no whole number of pixels covers its last
+// row and column in part, which a renderer may leave partly transparent.
+bool white_corners(const RgbImage& image) {
+    const int right = image.width - 2, bottom = image.height - 2;
+    return image.at(0, 0) == 0xFFFFFF && image.at(right, 0) == 0xFFFFFF && image.at(0, bottom) == 0xFFFFFF &&
+           image.at(right, bottom) == 0xFFFFFF;
+}
+
+// Pixels within 40 per channel of a colour.
+long near_colour(const RgbImage& image, uint32_t colour) {
+    long n = 0;
+    for (uint32_t rgb : image.rgb) {
+        bool near = true;
+        for (int shift : {16, 8, 0}) near = near && std::abs(int((rgb >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) < 40;
+        n += near;
+    }
+    return n;
+}
+
+const char* const kDecadeLabels[] = {"< 1e-10", "[1e-10, 1e-8)", "[1e-8, 1e-6)", "[1e-6, 1e-4)", "[1e-4, 1e-2)",
+                                     ">= 1e-2"};
+
+TEST_F(PaperFigureRun, PdfIsWhiteWithTheFontEmbeddedCaptionsWithRangesAndTheLegendOfWhatIsDrawn) {
+    run({"--figure", "paper", "--colour-by", "distance", "--show-rejected", "-o", "f.pdf"});
+    const auto [width, height] = page_size(tool("pdfinfo", "f.pdf"));
+    EXPECT_NEAR(width, 16 * kPointsACm, 0.01);
+    EXPECT_NEAR(height, 12 * kPointsACm, 0.01);
+
+    // Every font embedded, and it is DejaVu Sans.
+    const std::string fonts = tool("pdffonts", "f.pdf");
+    std::istringstream rows(fonts);
+    std::string row;
+    int font_rows = 0;
+    for (int n = 0; std::getline(rows, row); ++n) {
+        if (n < 2 || row.empty()) continue;  // the heading and its rule
+        ++font_rows;
+        EXPECT_NE(row.find("DejaVuSans"), std::string::npos) << row;
+        EXPECT_TRUE(std::regex_search(row, std::regex(" yes +yes +yes "))) << "not embedded: " << row;
+    }
+    EXPECT_GE(font_rows, 1) << fonts;
+
+    const std::string text = tool("pdftotext", "f.pdf");
+    for (const char* expected : {"Dominio de F", "u \u2208 [\u2212\u03C0, \u03C0]", "v \u2208 [\u2212\u03C0, \u03C0]",
+                                 "Dominio de G", "u \u2208 [\u22126, 6]", "v \u2208 [\u22126, 6]", "surface F",
+                                 "surface G", "points by max(dF, dG):", "points that failed the check",
+                                 "subdivision cells"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
+    for (const char* label : kDecadeLabels) EXPECT_NE(text.find(label), std::string::npos) << label;
+    // The screen's legend is not drawn again in the screen's font: its title is not there.
+    EXPECT_EQ(text.find("max(dF,dG)"), std::string::npos);
+
+    EXPECT_GE(smallest_pdf_text(tool("pdftotext", "f.pdf", "-bbox")), 6 - 0.01);
+
+    std::string problem;
+    const RgbImage page = testing_support::render_pdf(dir.file("f.pdf"), dir.file("page"), &problem);
+    ASSERT_TRUE(page.ok()) << problem;
+    EXPECT_TRUE(white_corners(page));
+    EXPECT_GT(white_share(page), 0.6);
+}
+
+TEST_F(PaperFigureRun, TheLegendNamesOnlyWhatIsDrawn) {
+    run({"--figure", "paper", "-o", "plain.pdf"});
+    const std::string text = tool("pdftotext", "plain.pdf");
+    EXPECT_NE(text.find("intersection points"), std::string::npos) << text;
+    EXPECT_EQ(text.find("points that failed"), std::string::npos) << text;
+    EXPECT_EQ(text.find("max(dF, dG)"), std::string::npos) << text;
+    for (const char* label : kDecadeLabels) EXPECT_EQ(text.find(label), std::string::npos) << label;
+}
+
+TEST_F(PaperFigureRun, EveryWidthGivesItsPageWithTextsOfSixPointsOrMoreAndLinesOfAQuarterPointOrMore) {
+    struct Case {
+        const char* width;
+        double points;
+    };
+    const Case cases[] = {{"8.5cm", 8.5 * kPointsACm}, {"85mm", 8.5 * kPointsACm}, {"3.35in", 3.35 * 72},
+                          {"240pt", 240},             {"4cm", 4 * kPointsACm},   {"200cm", 200 * kPointsACm}};
+    for (const Case& c : cases) {
+        run({"--figure", "paper", "--figure-width", c.width, "--colour-by", "distance", "-o", "f.svg"});
+        const std::string svg = read_file_bytes(dir.file("f.svg"));
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(svg, m, std::regex("<svg [^>]*width=\"([0-9.]+)pt\" height=\"([0-9.]+)pt\"")))
+            << c.width;
+        EXPECT_NEAR(std::stod(m[1]), c.points, 0.01) << c.width;
+        EXPECT_NEAR(std::stod(m[2]), c.points * 0.75, 0.01) << c.width;
+        const std::vector<double> sizes = attribute_values(svg, "font-size");
+        const std::vector<double> strokes = attribute_values(svg, "stroke-width");
+        ASSERT_FALSE(sizes.empty() || strokes.empty()) << c.width;
+        EXPECT_GE(*std::min_element(sizes.begin(), sizes.end()), 6.0) << c.width;
+        EXPECT_GE(*std::min_element(strokes.begin(), strokes.end()), 0.25) << c.width;
+
+        run({"--figure", "paper", "--figure-width", c.width, "--colour-by", "distance", "-o", "f.pdf"});
+        const auto [width, height] = page_size(tool("pdfinfo", "f.pdf"));
+        EXPECT_NEAR(width, c.points, 0.01) << c.width;
+        EXPECT_NEAR(height, c.points * 0.75, 0.01) << c.width;
+        EXPECT_GE(smallest_pdf_text(tool("pdftotext", "f.pdf", "-bbox")), 6 - 0.01) << c.width;
+    }
+}
+
+TEST_F(PaperFigureRun, SvgIsValidWhiteWithRealTextAndRendersOnWhite) {
+    run({"--figure", "paper", "--colour-by", "distance", "-o", "f.svg"});
+    output_of("xmllint --noout " + shell_quote(dir.file("f.svg")));
+    const std::string first = tool("xmllint", "f.svg", "--xpath 'name(/*[local-name()=\"svg\"]/*[1])'");
+    EXPECT_EQ(first, "rect\n");
+    EXPECT_EQ(tool("xmllint", "f.svg", "--xpath 'string(/*[local-name()=\"svg\"]/*[1]/@fill)'"), "#FFFFFF\n");
+    const std::string texts = tool("xmllint", "f.svg", "--xpath '//*[local-name()=\"text\"]/text()'");
+    for (const char* expected : {"Dominio de F", "u \u2208 [\u2212\u03C0, \u03C0]", "surface G", "[1e-6, 1e-4)"})
+        EXPECT_NE(texts.find(expected), std::string::npos) << expected;
+    const std::string families =
+        tool("xmllint", "f.svg", "--xpath 'count(//*[local-name()=\"text\" and starts-with(@font-family, \"DejaVu Sans\")])'");
+    EXPECT_EQ(families, tool("xmllint", "f.svg", "--xpath 'count(//*[local-name()=\"text\"])'"));
+
+    std::string problem;
+    const RgbImage page = testing_support::render_svg(dir.file("f.svg"), dir.file("svg.png"), 1, &problem);
+    ASSERT_TRUE(page.ok()) << problem;
+    EXPECT_TRUE(white_corners(page));
+    EXPECT_GT(white_share(page), 0.6);
+    // F's wire-frame (screen cyan) prints in dark cyan; the example's points in dark yellow.
+    EXPECT_GT(near_colour(page, 0x007C7C), 500);
+    EXPECT_GT(near_colour(page, 0xD4A000), 100);
+}
+
+TEST_F(PaperFigureRun, PngIsThePageAtThreeHundredDotsAnInch) {
+    run({"--figure", "paper", "--colour-by", "distance", "-o", "f.png"});
+    const RgbImage page = testing_support::read_png_rgb(dir.file("f.png"));
+    ASSERT_TRUE(page.ok());
+    EXPECT_EQ(page.width, 1890);   // 16 cm
+    EXPECT_EQ(page.height, 1417);  // 12 cm
+    EXPECT_TRUE(white_corners(page));
+    EXPECT_EQ(page.at(page.width - 1, page.height - 1), 0xFFFFFFu);  // painted whole
+    EXPECT_GT(white_share(page), 0.6);
+    EXPECT_GT(near_colour(page, 0xD4A000), 1000);
+}
+
+TEST_F(PaperFigureRun, TheScreensPictureIsTheSameWithOrWithoutAFigureForPrint) {
+    run({"--colour-by", "distance", "--show-rejected"}, "screen.png");
+    for (const char* figure : {"f.pdf", "f.svg", "f.png"}) {
+        run({"--figure", "paper", "--colour-by", "distance", "--show-rejected", "-o", figure}, "with.png");
+        EXPECT_EQ(read_file_bytes(dir.file("with.png")), read_file_bytes(dir.file("screen.png"))) << figure;
+    }
+}
+
+}  // namespace
