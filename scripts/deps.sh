@@ -5,7 +5,7 @@ packages=(build-essential cmake pkg-config libpng-dev libgtest-dev libgmock-dev 
           libsdl2-dev libfast-float-dev libx11-dev libxfixes-dev xvfb xdotool openbox x11-utils imagemagick clang
           libclang-rt-dev time
           dpkg-dev groff-base lintian
-          libcairo2-dev librsvg2-bin poppler-utils libxml2-utils)
+          libcairo2-dev librsvg2-bin poppler-utils libxml2-utils fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
