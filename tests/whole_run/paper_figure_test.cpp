@@ -88,6 +88,13 @@ double smallest_pdf_text(const std::string& bbox) {
     return smallest;
 }
 
+// The top of the first word of that text in pdftotext's word boxes; -1 when none.
+double top_of_word(const std::string& bbox, const std::string& word) {
+    std::smatch m;
+    const std::regex box("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">" + word + "<");
+    return std::regex_search(bbox, m, box) ? std::stod(m[1]) : -1;
+}
+
 // Pixels close to white, and the four corners white.
 double white_share(const RgbImage& image) {
     long white = 0;
@@ -177,7 +184,7 @@ TEST_F(PaperFigureRun, EveryWidthGivesItsPageWithTextsOfSixPointsOrMoreAndLinesO
         ASSERT_TRUE(std::regex_search(svg, m, std::regex("<svg [^>]*width=\"([0-9.]+)pt\" height=\"([0-9.]+)pt\"")))
             << c.width;
         EXPECT_NEAR(std::stod(m[1]), c.points, 0.01) << c.width;
-        EXPECT_NEAR(std::stod(m[2]), c.points * 0.75, 0.01) << c.width;
+        const double svg_height = std::stod(m[2]);
         const std::vector<double> sizes = attribute_values(svg, "font-size");
         const std::vector<double> strokes = attribute_values(svg, "stroke-width");
         ASSERT_FALSE(sizes.empty() || strokes.empty()) << c.width;
@@ -187,8 +194,20 @@ TEST_F(PaperFigureRun, EveryWidthGivesItsPageWithTextsOfSixPointsOrMoreAndLinesO
         run({"--figure", "paper", "--figure-width", c.width, "--colour-by", "distance", "-o", "f.pdf"});
         const auto [width, height] = page_size(tool("pdfinfo", "f.pdf"));
         EXPECT_NEAR(width, c.points, 0.01) << c.width;
-        EXPECT_NEAR(height, c.points * 0.75, 0.01) << c.width;
-        EXPECT_GE(smallest_pdf_text(tool("pdftotext", "f.pdf", "-bbox")), 6 - 0.01) << c.width;
+        EXPECT_NEAR(height, svg_height, 0.01) << c.width;
+        const std::string words = tool("pdftotext", "f.pdf", "-bbox");
+        EXPECT_GE(smallest_pdf_text(words), 6 - 0.01) << c.width;
+        // The picture keeps the screen's proportion. A legend too large for its
+        // corner (6 pt rows on a narrow page) stands in a band below it instead.
+        const double picture = c.points * 0.75;
+        EXPECT_GE(height, picture - 0.01) << c.width;
+        const double legend_top = top_of_word(words, "surface");
+        if (height > picture + 0.01) {
+            EXPECT_GE(legend_top, picture) << c.width;
+        } else {
+            EXPECT_LT(legend_top, picture) << c.width;
+            EXPECT_GT(legend_top, picture * 0.5) << c.width << ": the lower right corner";
+        }
     }
 }
 

@@ -110,46 +110,94 @@ private:
     cairo_t* cr_;
 };
 
-// The caption of a window, under its box when the lines fit on the page
-// there, else above it.
-void place_caption(Layout& layout, const PaperCaption& caption, const std::string& title, uint32_t colour) {
+// A rectangle on the page, in points.
+struct Area {
+    double left, top, right, bottom;
+    bool meets(const Area& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+};
+
+Area box_area(const PaperCaption& c, double s) { return {c.left * s, c.top * s, (c.right + 1) * s, (c.bottom + 1) * s}; }
+
+// The caption of a window: under its box, else above it, else to its right,
+// whichever first lies on the page clear of the windows and captions placed.
+void place_caption(Layout& layout, const PaperCaption& caption, const std::string& title, uint32_t colour,
+                   const TextMeasure& measure, std::vector<Area>& taken) {
     const double s = layout.size.scale, ts = layout.text_size;
-    const double lead = 1.2 * ts;
+    const double lead = 1.2 * ts, gap = 0.35 * ts;
     std::vector<std::string> lines{title};
     lines.insert(lines.end(), caption.lines.begin(), caption.lines.end());
-    const double block = lead * static_cast<double>(lines.size());
-    const double gap = 0.35 * ts;
-    double top = (caption.bottom + 1) * s + gap;
-    if (top + block > layout.size.height_pt && caption.top * s - gap - block >= 0) top = caption.top * s - gap - block;
+    double width = 0;
+    for (const std::string& line : lines) width = std::max(width, measure.width(line));
+    const double height = lead * static_cast<double>(lines.size());
+    const Area box = box_area(caption, s);
+    const Area candidates[] = {
+        {box.left, box.bottom + gap, box.left + width, box.bottom + gap + height},
+        {box.left, box.top - gap - height, box.left + width, box.top - gap},
+        {box.right + gap, box.top, box.right + gap + width, box.top + height},
+    };
+    const Area* chosen = &candidates[0];
+    for (const Area& a : candidates) {
+        const bool on_page = a.left >= 0 && a.top >= 0 && a.right <= layout.size.width_pt &&
+                             a.bottom <= layout.size.height_pt;
+        bool clear = on_page;
+        for (const Area& t : taken) clear = clear && !a.meets(t);
+        if (clear) {
+            chosen = &a;
+            break;
+        }
+    }
+    taken.push_back(*chosen);
     for (size_t i = 0; i < lines.size(); ++i)
-        layout.texts.push_back({caption.left * s, top + lead * static_cast<double>(i) + 0.8 * ts, lines[i], colour});
+        layout.texts.push_back({chosen->left, chosen->top + lead * static_cast<double>(i) + 0.8 * ts, lines[i], colour});
 }
 
-// The legend in the lower right corner, on white inside a thin frame.
+// The legend: in the lower right corner of the picture, on white inside a
+// thin frame, when it takes at most a third of the page's width and height;
+// else in columns in a band of its own below the picture, which the page
+// grows to hold.
 void place_legend(Layout& layout, const std::vector<PaperLegendEntry>& legend, const TextMeasure& measure) {
     if (legend.empty()) return;
     const double ts = layout.text_size, row = 1.3 * ts, pad = 0.6 * ts;
-    const double swatch = 1.8 * ts, label_gap = 0.5 * ts;
+    const double swatch = 1.8 * ts, label_gap = 0.5 * ts, column_gap = 1.5 * ts;
     double widest = 0;
     for (const PaperLegendEntry& e : legend) {
         const double indent = e.swatch == PaperLegendEntry::Swatch::none ? 0 : swatch + label_gap;
         widest = std::max(widest, indent + measure.width(e.label));
     }
-    const double width = 2 * pad + widest;
-    const double height = 2 * pad + row * static_cast<double>(legend.size()) - (row - ts);
     const double margin = std::max(4 * layout.size.scale, 0.5 * ts);
-    const double right = layout.size.width_pt - margin, bottom = layout.size.height_pt - margin;
-    const double left = std::max(0.0, right - width), top = std::max(0.0, bottom - height);
+    const size_t count = legend.size();
+    size_t columns = 1;
+    double width = 2 * pad + widest;
+    double height = 2 * pad + row * static_cast<double>(count) - (row - ts);
+    double left = 0, top = 0;
+    const double page_width = layout.size.width_pt;
+    if (width <= page_width / 3 && height <= layout.size.height_pt / 3) {
+        left = page_width - margin - width;
+        top = layout.size.height_pt - margin - height;
+    } else {
+        const double column_width = widest + column_gap;
+        columns = std::max<size_t>(1, static_cast<size_t>((page_width - 2 * pad - 2 * margin + column_gap) / column_width));
+        columns = std::min(columns, count);
+        const size_t rows = (count + columns - 1) / columns;
+        width = std::min(page_width - 2 * margin, 2 * pad + column_width * static_cast<double>(columns) - column_gap);
+        height = 2 * pad + row * static_cast<double>(rows) - (row - ts);
+        left = margin;
+        top = layout.size.height_pt + margin;
+        layout.size.height_pt = top + height + margin;
+    }
+    const double right = left + width, bottom = top + height;
     const double frame = std::max(kPaperThinnestLine, 0.5);
     layout.shapes.push_back({true, left, top, right, bottom, kPrintPalette[0], 0});
     layout.shapes.push_back({false, left, top, right, bottom, kPrintPalette[8], frame});
     const double point_side = std::max(0.45 * ts, 2 * layout.size.scale);
     const double line_width = std::max(layout.line_width_units * layout.size.scale, 0.6);
-    for (size_t i = 0; i < legend.size(); ++i) {
+    const size_t rows = (count + columns - 1) / columns;
+    for (size_t i = 0; i < count; ++i) {
         const PaperLegendEntry& e = legend[i];
-        const double row_top = top + pad + row * static_cast<double>(i);
+        // Down the first column, then the next.
+        const double x = left + pad + (widest + column_gap) * static_cast<double>(i / rows);
+        const double row_top = top + pad + row * static_cast<double>(i % rows);
         const double middle = row_top + 0.5 * ts;
-        const double x = left + pad;
         const uint32_t colour = kPrintPalette[e.colour & 15];
         if (e.swatch == PaperLegendEntry::Swatch::line) {
             layout.shapes.push_back({false, x, middle, x + swatch, middle, colour, line_width});
@@ -174,12 +222,15 @@ Layout lay_out(const Figure& figure, const PaperNotes& notes, double width_pt, c
     for (int i = 0; i < 16; ++i) layout.scene.palette[i] = kPrintPalette[i];
     const double s = layout.size.scale, ts = layout.text_size;
     std::vector<bool> used(figure.texts.size(), false);
+    // The windows are drawn whether their captions are or not: no caption goes over one.
+    std::vector<Area> taken;
+    for (const PaperCaption& caption : notes.captions) taken.push_back(box_area(caption, s));
     for (const PaperCaption& caption : notes.captions) {
         for (size_t i = 0; i < figure.texts.size(); ++i) {
             const FigureText& t = figure.texts[i];
             if (used[i] || t.left != caption.title_left || t.top != caption.title_top) continue;
             used[i] = true;
-            place_caption(layout, caption, printable(t.text), kPrintPalette[t.colour & 15]);
+            place_caption(layout, caption, printable(t.text), kPrintPalette[t.colour & 15], measure, taken);
             break;
         }
     }
@@ -199,6 +250,10 @@ void set_rgb(const Cairo& c, cairo_t* cr, uint32_t rgb) {
 
 // Paints the layout on a surface whose units are points.
 void paint_layout(const Cairo& c, cairo_t* cr, const Layout& layout, cairo_font_face_t* face) {
+    // The page is white, the band of a legend below the picture too.
+    set_rgb(c, cr, kPrintPalette[0]);
+    c.cairo_rectangle(cr, 0, 0, layout.size.width_pt, layout.size.height_pt);
+    c.cairo_fill(cr);
     c.cairo_save(cr);
     c.cairo_scale(cr, layout.size.scale, layout.size.scale);
     paint_figure(c, cr, layout.scene, layout.line_width_units);
