@@ -19,6 +19,7 @@
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
 #include "scene/distance_colours.h"
+#include "support/figure_render.h"
 #include "support/run_program.h"
 
 namespace {
@@ -210,6 +211,28 @@ TEST_F(ColourByRun, FailedPointsAreInBothDomainWindowsOnTopWithShowRejected) {
     EXPECT_EQ(red_in(everywhere, domain_box_g()), 1);
     EXPECT_EQ(red_in(rejected, domain_box_f()), 0);
     EXPECT_EQ(red_in(rejected, domain_box_g()), 0);
+}
+
+TEST_F(ColourByRun, TheScreensVectorFiguresShowTheColoursAndTheLegend) {
+    std::string data;
+    for (int i = 0; i < 12; ++i) {
+        Listed p = intersection_at(-2.9 + 0.5 * i);
+        p.x += static_cast<float>(i % 3 == 0 ? 0 : i % 3 == 1 ? 3e-3 : 0.05);
+        data += line_of(p);
+    }
+    write(data);
+    for (const char* figure : {"f.svg", "f.pdf"}) {
+        ASSERT_EQ(run({"--colour-by", "distance", "-o", figure}, "shot.png").exit_status, 0) << figure;
+        const Image snapshot = read_png(dir.file("shot.png"));
+        ASSERT_TRUE(snapshot.ok());
+        std::string problem;
+        const testing_support::RgbImage rendered =
+            std::string(figure) == "f.svg"
+                ? testing_support::render_svg(dir.file(figure), dir.file("svg.png"), 1, &problem)
+                : testing_support::render_pdf(dir.file(figure), dir.file("pdf"), &problem);
+        ASSERT_TRUE(rendered.ok()) << problem;
+        EXPECT_EQ(testing_support::compare_with_snapshot(rendered, snapshot), "") << figure;
+    }
 }
 
 TEST_F(ColourByRun, BadValuesAreRefusedBeforeAnythingIsDrawn) {
