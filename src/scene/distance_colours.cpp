@@ -45,10 +45,8 @@ struct Bounds {
     }
 };
 
-const Bounds& bounds() {
-    static const Bounds made;  // made once, whichever thread asks first
-    return made;
-}
+// NOTE: made before main, so the threads that colour points only read it.
+const Bounds kBounds;
 
 }  // namespace
 
@@ -56,9 +54,8 @@ const DistanceBin& distance_bin(int bin) { return kBins[bin < 0 ? 0 : bin >= kDi
 
 int distance_bin_of(long double distance) {
     if (std::isnan(distance)) return kDistanceBins - 1;
-    const Bounds& b = bounds();
     int bin = 0;
-    while (bin < kDistanceBins - 1 && distance >= b.lower[bin]) ++bin;
+    while (bin < kDistanceBins - 1 && distance >= kBounds.lower[bin]) ++bin;
     return bin;
 }
 
@@ -68,10 +65,7 @@ int16_t distance_colour(long double distance_f, long double distance_g) {
     return kBins[distance_bin_of(larger)].colour;
 }
 
-void use_distance_colours(bool on) {
-    in_use = on;
-    if (on) bounds();  // made on the drawing thread, before any worker asks
-}
+void use_distance_colours(bool on) { in_use = on; }
 
 bool distance_colours_in_use() { return in_use; }
 
