@@ -47,15 +47,6 @@ constexpr uint32_t kPrintPalette[16] = {
     0x000000,  // 15 white
 };
 
-// Only the bytes the program's font draws are kept (printable ASCII, other
-// bytes show as blanks on the screen), so every text is valid UTF-8.
-std::string printable(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = ' ';
-    return out;
-}
-
 // One text placed on the page: baseline start, in points.
 struct PlacedText {
     double x, baseline;
@@ -82,6 +73,15 @@ struct Layout {
 };
 
 #if ENCONTRO_HAVE_CAIRO
+
+// Only the bytes the program's font draws are kept (printable ASCII, other
+// bytes show as blanks on the screen), so every text is valid UTF-8.
+std::string printable(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = ' ';
+    return out;
+}
 
 // Measures texts in the font at the paper's size.
 class TextMeasure {
