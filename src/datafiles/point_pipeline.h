@@ -74,25 +74,26 @@ struct PointChunk {
 
 // F and the check, for a piece whose seven values are all set, and the
 // pixels of a point that passed. With check (observed), the check's outcome
-// with its distances; otherwise only its verdict.
+// with its distances, and the point's colour when the plan colours points by
+// their distance; otherwise only its verdict.
 inline void check_piece_point(PiecePoint& piece, PointCheck* check, const PointPixelPlan& plan) {
     const IntersectionPoint& p = piece.point;
     const double uF = p.uF, vF = p.vF, uG = p.uG, vG = p.vG;
     const SurfacePoint f = surface_f_point(uF, vF);
-    if (check == nullptr && !plan.distance_colours) {
+    if (check != nullptr) {
+        *check = check_point(p.x, p.y, p.z, f, uG, vG);
+        piece.passed = check->passed;
+    } else {
         piece.passed = check_against_surfaces(p.x, p.y, p.z, f, uG, vG) != 0;
-        if (piece.passed) piece.pixels = point_pixels(plan, f, uF, vF, uG, vG);
-        return;
     }
-    // The distances are wanted: kept for the observer, or for the point's colour.
-    PointCheck local;
-    PointCheck& outcome = check != nullptr ? *check : local;
-    outcome = check_point(p.x, p.y, p.z, f, uG, vG);
-    piece.passed = outcome.passed;
-    if (!piece.passed) return;
-    piece.pixels = point_pixels(plan, f, uF, vF, uG, vG);
-    if (plan.distance_colours)
-        piece.pixels.colour = static_cast<uint8_t>(distance_colour(outcome.distance_f, outcome.distance_g));
+    if (piece.passed) {
+        piece.pixels = point_pixels(plan, f, uF, vF, uG, vG);
+        // NOTE: a stage whose points take the colours of their distances is
+        // observed (keeps the checks' distances), so an unobserved one never
+        // looks at the plan's colours.
+        if (check != nullptr && plan.distance_colours)
+            piece.pixels.colour = static_cast<uint8_t>(distance_colour(check->distance_f, check->distance_g));
+    }
 }
 
 // The length of the piece that starts at data[0], of size bytes (at least 1).

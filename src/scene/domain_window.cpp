@@ -197,11 +197,6 @@ void plot_in_domain_window(double u, double v, const DomainBox& box, int16_t poi
     plot_in_domain_window_at(domain_to_pixel(u, v, box, range), box, point_colour, frame_colour, range, caption);
 }
 
-void plot_in_domain_window_at(PixelPoint p, const DomainBox& box, int16_t point_colour, int16_t frame_colour,
-                              const DomainRange& range, char* caption) {
-    plot_in_domain_window_captioned(p, box, point_colour, point_colour, frame_colour, range, caption);
-}
-
 void plot_in_domain_window_captioned(PixelPoint p, const DomainBox& box, int16_t point_colour,
                                      int16_t caption_colour, int16_t frame_colour, const DomainRange& range,
                                      char* caption) {
