@@ -240,6 +240,12 @@ TEST_F(PaperFigureRun, PngIsThePageAtThreeHundredDotsAnInch) {
     ASSERT_TRUE(page.ok());
     EXPECT_EQ(page.width, 1890);   // 16 cm
     EXPECT_EQ(page.height, 1417);  // 12 cm
+    // The file says its resolution (ImageMagick reads its chunk, checking its CRC).
+    const std::string resolution = tool("identify", "f.png", "-units PixelsPerInch -format '%x %y'");
+    double x_dpi = 0, y_dpi = 0;
+    ASSERT_EQ(std::sscanf(resolution.c_str(), "%lf %lf", &x_dpi, &y_dpi), 2) << resolution;
+    EXPECT_NEAR(x_dpi, 300, 0.05);
+    EXPECT_NEAR(y_dpi, 300, 0.05);
     EXPECT_TRUE(white_corners(page));
     EXPECT_EQ(page.at(page.width - 1, page.height - 1), 0xFFFFFFu);  // painted whole
     EXPECT_GT(white_share(page), 0.6);

@@ -395,6 +395,42 @@ cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned 
     return std::fwrite(data, 1, length, file) == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
+cairo_status_t append_to_string(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// The CRC of a PNG chunk (its type and data), as the PNG format defines it.
+uint32_t png_crc(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void put_be32(std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+}
+
+// Tells the PNG's resolution (a pHYs chunk after the header chunk, which cairo
+// does not write), so that programs that place it show it at the page's width.
+void with_resolution(std::string& png, double dpi) {
+    constexpr size_t kAfterHeader = 8 + 4 + 4 + 13 + 4;  // signature, then IHDR: length, type, data, CRC
+    if (png.size() < kAfterHeader || png.compare(12, 4, "IHDR") != 0) return;
+    const auto per_metre = static_cast<uint32_t>(std::lround(dpi / 0.0254));
+    std::string chunk = "pHYs";
+    put_be32(chunk, per_metre);
+    put_be32(chunk, per_metre);
+    chunk += '\x01';  // the unit is the metre
+    std::string whole;
+    put_be32(whole, 9);
+    whole += chunk;
+    put_be32(whole, png_crc(chunk));
+    png.insert(kAfterHeader, whole);
+}
+
 #endif
 
 }  // namespace
@@ -457,8 +493,14 @@ bool write_paper_figure(const char* file, const Figure& figure, const PaperNotes
         paint_layout(c, cr, layout, face);
         cairo_status_t status = c.cairo_status(cr);
         c.cairo_destroy(cr);
-        if (format == PaperFormat::png && status == CAIRO_STATUS_SUCCESS)
-            status = c.cairo_surface_write_to_png_stream(surface, write_to_file, out);
+        if (format == PaperFormat::png && status == CAIRO_STATUS_SUCCESS) {
+            std::string png;
+            status = c.cairo_surface_write_to_png_stream(surface, append_to_string, &png);
+            if (status == CAIRO_STATUS_SUCCESS) {
+                with_resolution(png, kPaperPngDpi);
+                if (std::fwrite(png.data(), 1, png.size(), out) != png.size()) status = CAIRO_STATUS_WRITE_ERROR;
+            }
+        }
         c.cairo_surface_finish(surface);
         if (status == CAIRO_STATUS_SUCCESS) status = c.cairo_surface_status(surface);
         c.cairo_surface_destroy(surface);
