@@ -315,7 +315,9 @@ void print_option_help(std::FILE* out) {
     std::fprintf(out,
                  "Usage: encontro [OPTION]... DATA_FILE\n"
                  "Draws the surfaces F and G, checks every point DATA_FILE lists against both\n"
-                 "and plots those that pass. Options may stand before or after DATA_FILE.\n\n");
+                 "and plots those that pass. Options may stand before or after DATA_FILE.\n"
+                 "The settings come from encontro.cfg and, with x_subdiv=S, the cells from\n"
+                 "subdiv.txt, both in the current directory.\n\n");
     for (const OptionSpec& spec : kOptions) {
         std::string names = spec.short_name != nullptr ? std::string(spec.short_name) + ", " : std::string("    ");
         names += spec.long_name;

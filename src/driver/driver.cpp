@@ -67,8 +67,10 @@ int answer_command_line(const CommandLine& command, const char* program_path) {
             std::printf("encontro %s\n", program_version());
             return standard_output_written();
         case CommandAction::refuse:
-            std::fprintf(stderr, "encontro: %s\n", command.problem.c_str());
-            print_option_help(stderr);
+            // One line naming the problem and one pointing to the help, as GNU tools
+            // do: the full option list would bury the line that matters.
+            std::fprintf(stderr, "encontro: %s\nTry 'encontro --help' for more information.\n",
+                         command.problem.c_str());
             return kExitUsage;
         case CommandAction::old_usage:
         case CommandAction::run:

@@ -35,9 +35,9 @@ std::vector<uint8_t> test_pattern() {
     return pixels;
 }
 
-class WindowBackend : public ::testing::Test {
+class WindowBackend : public XvfbTest {
 protected:
-    void SetUp() override { start_display(1920, 1080); }
+    void SetUp() override { start_window_display(1920, 1080); }
 
     void TearDown() override {
         if (backend_) backend_->close();
@@ -46,12 +46,12 @@ protected:
         else unsetenv("DISPLAY");
     }
 
-    void start_display(int width, int height) {
+    // The display, made this process's own: the back end runs in the test.
+    void start_window_display(int width, int height) {
         if (!platform::make_window_backend()) GTEST_SKIP() << "built without the window backend";
-        if (!Xvfb::available()) GTEST_SKIP() << "Xvfb or xdotool not installed";
         if (const char* display = getenv("DISPLAY")) saved_display_ = display;
-        xvfb_ = std::make_unique<Xvfb>(width, height, 24);
-        ASSERT_TRUE(xvfb_->ok()) << "Xvfb did not start";
+        start_display(width, height);
+        if (IsSkipped() || HasFatalFailure()) return;
         setenv("DISPLAY", xvfb_->display().c_str(), 1);
     }
 
@@ -113,7 +113,6 @@ protected:
         return differences;
     }
 
-    std::unique_ptr<Xvfb> xvfb_;
     std::optional<std::string> saved_display_;
     std::unique_ptr<platform::Backend> backend_;
     unsigned long window_ = 0;
@@ -230,7 +229,7 @@ struct ScreenCase {
 
 class AutomaticScale : public WindowBackend, public ::testing::WithParamInterface<ScreenCase> {
 protected:
-    void SetUp() override { start_display(GetParam().width, GetParam().height); }
+    void SetUp() override { start_window_display(GetParam().width, GetParam().height); }
 };
 
 // The largest whole factor at which 640 x 480 fits the screen, at least 1.
