@@ -148,7 +148,7 @@ const OptionSpec kOptions[] = {
      set_follow},
     {"--threads", nullptr, "N", "threads reading and checking points, 1 to 1024", CommandAction::run,
      set_threads},
-    {"--colour-by", nullptr, "WHAT", "WHAT distance: points coloured by max(dF, dG)", CommandAction::run,
+    {"--colour-by", nullptr, "WHAT", "distance: each point coloured by max(dF, dG)", CommandAction::run,
      set_colour_by},
     {"--figure", nullptr, "paper", "the -o figure for print: white, real text, legend", CommandAction::run,
      set_figure},
