@@ -47,9 +47,10 @@ platform::PaperCaption caption_of(int16_t a, int16_t b, int16_t c, int16_t d, do
 using Entry = platform::PaperLegendEntry;
 using Swatch = platform::PaperLegendEntry::Swatch;
 
-// A row for something drawn in colour; nothing for colour 0, which draws nothing.
+// A row for something drawn in colour. NOTE: lines in colour 0 (the
+// background) are in the figure, in a colour of their own; points in it are not.
 void add_entry(std::vector<Entry>& legend, Swatch swatch, int16_t colour, const std::string& label) {
-    if ((colour & 15) == 0) return;
+    if ((colour & 15) == 0 && swatch == Swatch::point) return;
     legend.push_back({swatch, static_cast<uint8_t>(colour & 15), label});
 }
 

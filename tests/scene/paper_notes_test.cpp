@@ -45,11 +45,14 @@ TEST(PaperNotes, TheLegendNamesWhatIsDrawnInItsColours) {
     EXPECT_EQ(labels(notes),
               "surface F|surface G|points by max(dF, dG):|< 1e-10|[1e-10, 1e-8)|[1e-8, 1e-6)|[1e-6, 1e-4)|"
               "[1e-4, 1e-2)|>= 1e-2|points that failed the check|");
-    // Subdivision marks when they are drawn; nothing drawn in colour 0, which draws nothing.
+    // Subdivision marks when they are drawn. A wire-frame in colour 0 (the
+    // background) is in the figure, in an ink of its own; points in it are not.
     settings.x_subdiv = 1;
     settings.cor_graf2 = 0;
+    settings.cor_inter = 0;
     notes = paper_notes({false, false});
-    EXPECT_EQ(labels(notes), "surface F|intersection points|subdivision cells|");
+    EXPECT_EQ(labels(notes), "surface F|surface G|subdivision cells|");
+    EXPECT_EQ(notes.legend[1].colour, 0);
     // The captions stand where the screen draws them, above the windows.
     ASSERT_EQ(notes.captions.size(), 2u);
     EXPECT_EQ(notes.captions[1].title_left, settings.a_domg);

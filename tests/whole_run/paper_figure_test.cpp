@@ -120,6 +120,9 @@ long near_colour(const RgbImage& image, uint32_t colour) {
     return n;
 }
 
+// The ink of drawings in the background colour (platform/output/paper_figure.h).
+uint32_t platform_background_ink() { return 0x6B6B00; }
+
 const char* const kDecadeLabels[] = {"< 1e-10", "[1e-10, 1e-8)", "[1e-8, 1e-6)", "[1e-6, 1e-4)", "[1e-4, 1e-2)",
                                      ">= 1e-2"};
 
@@ -250,6 +253,33 @@ TEST_F(PaperFigureRun, PngIsThePageAtThreeHundredDotsAnInch) {
     EXPECT_EQ(page.at(page.width - 1, page.height - 1), 0xFFFFFFu);  // painted whole
     EXPECT_GT(white_share(page), 0.6);
     EXPECT_GT(near_colour(page, 0xD4A000), 1000);
+}
+
+TEST_F(PaperFigureRun, AColourOfTheBackgroundPrintsInAColourThatShowsOnWhite) {
+    const std::string config = read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/examples/encontro.cfg");
+    struct Case {
+        const char* settings;
+        uint32_t ink;  // F's wire-frame on the page
+    };
+    const Case cases[] = {
+        {"cor_graf1=0\r\n", platform_background_ink()},  // drawn in the background: nothing on the screen
+        {"cor_fundo=3\r\ncor_graf1=3\r\n", 0x007C7C},  // cyan on a cyan background
+    };
+    for (const Case& c : cases) {
+        dir.write("encontro.cfg", config + c.settings);
+        run({"--figure", "paper", "-o", "f.svg"});
+        std::string problem;
+        const RgbImage page = testing_support::render_svg(dir.file("f.svg"), dir.file("svg.png"), 1, &problem);
+        ASSERT_TRUE(page.ok()) << problem;
+        EXPECT_TRUE(white_corners(page)) << c.settings;
+        EXPECT_GT(near_colour(page, c.ink), 500) << c.settings;
+        EXPECT_NE(read_file_bytes(dir.file("f.svg")).find("surface F"), std::string::npos) << c.settings;
+    }
+    // The screen's own figure shows what the screen shows: no wire-frame of F drawn in the background.
+    dir.write("encontro.cfg", config + cases[0].settings);
+    run({"-o", "screen.svg"});
+    EXPECT_EQ(read_file_bytes(dir.file("screen.svg")).find("6B6B00"), std::string::npos);
+    EXPECT_EQ(read_file_bytes(dir.file("screen.svg")).find("6b6b00"), std::string::npos);
 }
 
 TEST_F(PaperFigureRun, TheScreensPictureIsTheSameWithOrWithoutAFigureForPrint) {

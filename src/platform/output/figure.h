@@ -29,6 +29,12 @@ extern bool figure_recording;
 
 // Asks for a figure of the graphics session that starts next (or stops asking).
 void request_figure(bool on);
+// Asks for the lines and texts drawn in the background colour (colour 0) to be
+// kept too, for a figure that draws them in a colour of their own: they come
+// first among the items (where the screen still holds the background), with
+// colour 0, and among the texts. Off by default: the screen's figure shows
+// them as the screen does, not at all.
+void request_background_drawings(bool on);
 // Called by initgraph with the new mode: forgets all that was recorded and
 // records from now on when a figure was asked for.
 void figure_start(int width, int height);

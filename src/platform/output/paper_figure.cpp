@@ -46,6 +46,11 @@ constexpr uint32_t kPrintPalette[16] = {
     0xD4A000,  // 14 yellow
     0x000000,  // 15 white
 };
+// What is drawn in the background colour (colour 0), invisible on the
+// screen, prints in a colour none of the others has.
+constexpr uint32_t kBackgroundInk = 0x6B6B00;  // olive
+
+uint32_t ink_of(uint8_t colour) { return (colour & 15) == 0 ? kBackgroundInk : kPrintPalette[colour & 15]; }
 
 // One text placed on the page: baseline start, in points.
 struct PlacedText {
@@ -198,7 +203,7 @@ void place_legend(Layout& layout, const std::vector<PaperLegendEntry>& legend, c
         const double x = left + pad + (widest + column_gap) * static_cast<double>(i / rows);
         const double row_top = top + pad + row * static_cast<double>(i % rows);
         const double middle = row_top + 0.5 * ts;
-        const uint32_t colour = kPrintPalette[e.colour & 15];
+        const uint32_t colour = ink_of(e.colour);
         if (e.swatch == PaperLegendEntry::Swatch::line) {
             layout.shapes.push_back({false, x, middle, x + swatch, middle, colour, line_width});
         } else if (e.swatch == PaperLegendEntry::Swatch::point) {
@@ -219,7 +224,7 @@ Layout lay_out(const Figure& figure, const PaperNotes& notes, double width_pt, c
     layout.line_width_units = paper_line_width(layout.size.scale);
     layout.scene = figure;
     layout.scene.texts.clear();
-    for (int i = 0; i < 16; ++i) layout.scene.palette[i] = kPrintPalette[i];
+    for (int i = 0; i < 16; ++i) layout.scene.palette[i] = ink_of(static_cast<uint8_t>(i));
     const double s = layout.size.scale, ts = layout.text_size;
     std::vector<bool> used(figure.texts.size(), false);
     // The windows are drawn whether their captions are or not: no caption goes over one.
@@ -230,7 +235,7 @@ Layout lay_out(const Figure& figure, const PaperNotes& notes, double width_pt, c
             const FigureText& t = figure.texts[i];
             if (used[i] || t.left != caption.title_left || t.top != caption.title_top) continue;
             used[i] = true;
-            place_caption(layout, caption, printable(t.text), kPrintPalette[t.colour & 15], measure, taken);
+            place_caption(layout, caption, printable(t.text), ink_of(t.colour), measure, taken);
             break;
         }
     }
@@ -238,7 +243,7 @@ Layout lay_out(const Figure& figure, const PaperNotes& notes, double width_pt, c
         if (used[i]) continue;
         const FigureText& t = figure.texts[i];
         layout.texts.push_back({static_cast<double>(t.left) * s, static_cast<double>(t.top) * s + 0.8 * ts,
-                                printable(t.text), kPrintPalette[t.colour & 15]});
+                                printable(t.text), ink_of(t.colour)});
     }
     place_legend(layout, notes.legend, measure);
     return layout;
@@ -256,7 +261,7 @@ void paint_layout(const Cairo& c, cairo_t* cr, const Layout& layout, cairo_font_
     c.cairo_fill(cr);
     c.cairo_save(cr);
     c.cairo_scale(cr, layout.size.scale, layout.size.scale);
-    paint_figure(c, cr, layout.scene, layout.line_width_units);
+    paint_figure(c, cr, layout.scene, layout.line_width_units, false);  // the page is painted white above
     c.cairo_restore(cr);
     c.cairo_set_dash(cr, nullptr, 0, 0);
     c.cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
@@ -350,7 +355,7 @@ std::string svg_of(const Layout& layout) {
                      number(it.y1 * s);
             }
         }
-        const std::string colour = hex_colour(kPrintPalette[first.colour & 15]);
+        const std::string colour = hex_colour(layout.scene.palette[first.colour & 15]);
         if (first.kind == FigureItem::Kind::box) {
             out += "<path fill=\"" + colour + "\" d=\"" + d + "\"/>\n";
         } else {
@@ -435,11 +440,15 @@ void with_resolution(std::string& png, double dpi) {
 
 }  // namespace
 
-void request_paper_figure(double width_pt) { requested_width = width_pt; }
+void request_paper_figure(double width_pt) {
+    requested_width = width_pt;
+    request_background_drawings(width_pt > 0);
+}
 bool paper_figure_requested() { return requested_width > 0; }
 void set_paper_notes(const PaperNotes& notes) { notes_given = notes; }
 
 uint32_t print_colour(int index) { return kPrintPalette[index & 15]; }
+uint32_t background_ink() { return kBackgroundInk; }
 
 PaperSize paper_size(int width, int height, double width_pt) {
     const double scale = width > 0 ? width_pt / width : 1;

@@ -53,6 +53,9 @@ void set_paper_notes(const PaperNotes& notes);
 
 // The colour a palette index prints in (0xRRGGBB); index 0 is the white page.
 uint32_t print_colour(int index);
+// The colour of lines and texts drawn in the background colour (colour 0),
+// which the screen does not show: unlike every print colour, and not white.
+uint32_t background_ink();
 
 // The size of the page for a screen of width x height units: width_pt wide.
 struct PaperSize {

@@ -60,10 +60,12 @@ void add_to_path(const Cairo& c, cairo_t* cr, const FigureItem& item) {
 
 }  // namespace
 
-void paint_figure(const Cairo& c, cairo_t* cr, const Figure& figure, double line_width) {
-    set_colour(c, cr, figure.palette[0]);
-    c.cairo_rectangle(cr, 0, 0, figure.width, figure.height);
-    c.cairo_fill(cr);
+void paint_figure(const Cairo& c, cairo_t* cr, const Figure& figure, double line_width, bool background) {
+    if (background) {
+        set_colour(c, cr, figure.palette[0]);
+        c.cairo_rectangle(cr, 0, 0, figure.width, figure.height);
+        c.cairo_fill(cr);
+    }
     c.cairo_set_line_width(cr, line_width);
     c.cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
     c.cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);

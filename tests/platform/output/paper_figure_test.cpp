@@ -29,6 +29,9 @@ TEST(PaperFigure, EveryScreenColourPrintsDistinctAndShowsOnWhite) {
         const double contrast = 1.05 / (luminance(colour) + 0.05);
         EXPECT_GE(contrast, 2.0) << "colour " << index << " hardly shows on white";
     }
+    // What is drawn in the background colour has an ink of its own.
+    EXPECT_TRUE(seen.insert(platform::background_ink()).second);
+    EXPECT_GE(1.05 / (luminance(platform::background_ink()) + 0.05), 2.0);
     // Only the low four bits count, as on the screen.
     EXPECT_EQ(platform::print_colour(16 + 14), platform::print_colour(14));
 }
