@@ -1,9 +1,11 @@
 // Figures for print: the recorded figure of the screen (figure.h) drawn for a
 // page of a given width, as SVG, PDF or PNG. A white background; each screen
-// colour mapped to one that prints on white (all of them distinct); texts as
-// real text in DejaVu Sans, never smaller than 6 pt; lines never thinner than
-// 0.25 pt; a caption with its ranges under each domain window that is drawn;
-// and a legend of what the figure shows in its lower right corner.
+// colour mapped to one that prints on white (all of them distinct, and what
+// is drawn in the background colour in one more); texts as real text in
+// DejaVu Sans, never smaller than 6 pt; lines never thinner than 0.25 pt; a
+// caption with its ranges beside each domain window that is drawn; and a
+// legend of what the figure shows, in its lower right corner or, on a page
+// too narrow for that, in a band below the picture.
 #pragma once
 #include <cstdint>
 #include <string>
