@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <regex>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,38 +61,53 @@ protected:
     TempDir dir;
 };
 
-// The page size pdfinfo gives, in points.
+// The page size pdfinfo gives, in points ("453.543 x 340.157 pts").
 std::pair<double, double> page_size(const std::string& info) {
-    std::smatch m;
-    const std::regex size("Page size: +([0-9.]+) x ([0-9.]+) pts");
-    if (!std::regex_search(info, m, size)) return {0, 0};
-    return {std::stod(m[1]), std::stod(m[2])};
+    const std::string field = testing_support::pdf_info_field(info, "Page size");
+    double width = 0, height = 0;
+    if (std::sscanf(field.c_str(), "%lf x %lf pts", &width, &height) != 2) return {0, 0};
+    return {width, height};
 }
 
-// Every value of an attribute in an SVG, as numbers.
-std::vector<double> attribute_values(const std::string& svg, const std::string& name) {
+// Every value of an attribute in a text of XML (` name="number`), as numbers.
+std::vector<double> attribute_values(const std::string& text, const std::string& name) {
     std::vector<double> values;
-    const std::regex attribute(" " + name + "=\"([0-9.]+)");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), attribute); it != std::sregex_iterator(); ++it)
-        values.push_back(std::stod((*it)[1]));
+    const std::string key = " " + name + "=\"";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+        values.push_back(std::strtod(text.c_str() + at + key.size(), nullptr));
     return values;
 }
 
 // The smallest font size in a PDF: pdftotext's word boxes are the font's
 // height, 1.164 em in DejaVu Sans.
 double smallest_pdf_text(const std::string& bbox) {
-    double smallest = 1e9;
-    const std::regex word("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\"");
-    for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), word); it != std::sregex_iterator(); ++it)
-        smallest = std::min(smallest, (std::stod((*it)[2]) - std::stod((*it)[1])) / 1.164);
+    const std::vector<double> tops = attribute_values(bbox, "yMin"), bottoms = attribute_values(bbox, "yMax");
+    double smallest = tops.empty() ? 0 : 1e9;
+    for (size_t i = 0; i < tops.size() && i < bottoms.size(); ++i)
+        smallest = std::min(smallest, (bottoms[i] - tops[i]) / 1.164);
     return smallest;
 }
 
-// The top of the first word of that text in pdftotext's word boxes; -1 when none.
+// The top of the first word that is this text in pdftotext's word boxes; -1 when none.
 double top_of_word(const std::string& bbox, const std::string& word) {
-    std::smatch m;
-    const std::regex box("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">" + word + "<");
-    return std::regex_search(bbox, m, box) ? std::stod(m[1]) : -1;
+    const size_t at = bbox.find("\">" + word + "<");
+    if (at == std::string::npos) return -1;
+    const size_t box = bbox.rfind("<word ", at);
+    if (box == std::string::npos) return -1;
+    const std::vector<double> tops = attribute_values(bbox.substr(box, at - box), "yMin");
+    return tops.empty() ? -1 : tops[0];
+}
+
+// Three "yes" in a row among the words of a line (pdffonts' emb, sub and uni columns).
+bool three_yes_in_a_row(const std::string& row) {
+    std::istringstream words(row);
+    std::string word;
+    int run = 0;
+    while (words >> word) {
+        run = word == "yes" ? run + 1 : 0;
+        if (run == 3) return true;
+    }
+    return false;
 }
 
 // Pixels close to white, and the four corners white.
@@ -141,7 +156,7 @@ TEST_F(PaperFigureRun, PdfIsWhiteWithTheFontEmbeddedCaptionsWithRangesAndTheLege
         if (n < 2 || row.empty()) continue;  // the heading and its rule
         ++font_rows;
         EXPECT_NE(row.find("DejaVuSans"), std::string::npos) << row;
-        EXPECT_TRUE(std::regex_search(row, std::regex(" yes +yes +yes "))) << "not embedded: " << row;
+        EXPECT_TRUE(three_yes_in_a_row(row)) << "not embedded: " << row;
     }
     EXPECT_GE(font_rows, 1) << fonts;
 
@@ -183,11 +198,15 @@ TEST_F(PaperFigureRun, EveryWidthGivesItsPageWithTextsOfSixPointsOrMoreAndLinesO
     for (const Case& c : cases) {
         run({"--figure", "paper", "--figure-width", c.width, "--colour-by", "distance", "-o", "f.svg"});
         const std::string svg = read_file_bytes(dir.file("f.svg"));
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(svg, m, std::regex("<svg [^>]*width=\"([0-9.]+)pt\" height=\"([0-9.]+)pt\"")))
-            << c.width;
-        EXPECT_NEAR(std::stod(m[1]), c.points, 0.01) << c.width;
-        const double svg_height = std::stod(m[2]);
+        const size_t root = svg.find("<svg ");
+        ASSERT_NE(root, std::string::npos) << c.width;
+        const std::string root_element = svg.substr(root, svg.find('>', root) - root);
+        const std::vector<double> widths = attribute_values(root_element, "width");
+        const std::vector<double> heights = attribute_values(root_element, "height");
+        ASSERT_TRUE(widths.size() == 1 && heights.size() == 1) << root_element;
+        EXPECT_NE(root_element.find("pt\" height="), std::string::npos) << "a width in points: " << root_element;
+        EXPECT_NEAR(widths[0], c.points, 0.01) << c.width;
+        const double svg_height = heights[0];
         const std::vector<double> sizes = attribute_values(svg, "font-size");
         const std::vector<double> strokes = attribute_values(svg, "stroke-width");
         ASSERT_FALSE(sizes.empty() || strokes.empty()) << c.width;
