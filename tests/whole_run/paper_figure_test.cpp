@@ -301,6 +301,38 @@ TEST_F(PaperFigureRun, AColourOfTheBackgroundPrintsInAColourThatShowsOnWhite) {
     EXPECT_EQ(read_file_bytes(dir.file("screen.svg")).find("6b6b00"), std::string::npos);
 }
 
+// Two word boxes of pdftotext that overlap (shrunk by a tenth of a point); "" when none do.
+std::string overlapping_words(const std::string& bbox) {
+    const std::vector<double> x0 = attribute_values(bbox, "xMin"), y0 = attribute_values(bbox, "yMin");
+    const std::vector<double> x1 = attribute_values(bbox, "xMax"), y1 = attribute_values(bbox, "yMax");
+    for (size_t i = 0; i < x0.size(); ++i)
+        for (size_t j = i + 1; j < x0.size(); ++j)
+            if (x0[i] + 0.1 < x1[j] && x0[j] + 0.1 < x1[i] && y0[i] + 0.1 < y1[j] && y0[j] + 0.1 < y1[i])
+                return "words " + std::to_string(i) + " and " + std::to_string(j);
+    return "";
+}
+
+TEST_F(PaperFigureRun, CaptionsMakeWayForTheTextsTheScreenLeavesAndNoTextCoversAnother) {
+    // The pointer left in F's window: its read-out stays under the window, where the caption would go.
+    dir.write("inside.script", "move 80 80\npass 3\n");
+    RunOptions options;
+    options.args = {"--figure", "paper", "--colour-by", "distance", "-o", "f.pdf", "dados.txt"};
+    options.cwd = dir.path();
+    options.env["ENCONTRO_INPUT"] = dir.file("inside.script");
+    ASSERT_EQ(testing_support::run_encontro(options).exit_status, 0);
+    const std::string words = tool("pdftotext", "f.pdf", "-bbox");
+    ASSERT_NE(words.find(">F(0."), std::string::npos) << "no read-out: " << words;
+    EXPECT_EQ(overlapping_words(words), "");
+    // F's caption stands right of its window (which ends at x = 155 of 640).
+    const double scale = 16 * kPointsACm / 640;
+    const size_t caption = words.find(">Dominio<");
+    ASSERT_NE(caption, std::string::npos);
+    EXPECT_GT(attribute_values(words.substr(words.rfind("<word ", caption)), "xMin")[0], 155 * scale);
+    // And in the default run too, nothing overlaps.
+    run({"--figure", "paper", "--colour-by", "distance", "--show-rejected", "-o", "plain.pdf"});
+    EXPECT_EQ(overlapping_words(tool("pdftotext", "plain.pdf", "-bbox")), "");
+}
+
 TEST_F(PaperFigureRun, TheScreensPictureIsTheSameWithOrWithoutAFigureForPrint) {
     run({"--colour-by", "distance", "--show-rejected"}, "screen.png");
     for (const char* figure : {"f.pdf", "f.svg", "f.png"}) {

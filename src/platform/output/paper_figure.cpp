@@ -226,24 +226,32 @@ Layout lay_out(const Figure& figure, const PaperNotes& notes, double width_pt, c
     layout.scene.texts.clear();
     for (int i = 0; i < 16; ++i) layout.scene.palette[i] = ink_of(static_cast<uint8_t>(i));
     const double s = layout.size.scale, ts = layout.text_size;
-    std::vector<bool> used(figure.texts.size(), false);
-    // The windows are drawn whether their captions are or not: no caption goes over one.
-    std::vector<Area> taken;
-    for (const PaperCaption& caption : notes.captions) taken.push_back(box_area(caption, s));
+    // Which text is which window's caption: the one where the screen draws it.
+    std::vector<const PaperCaption*> caption_of(figure.texts.size(), nullptr);
     for (const PaperCaption& caption : notes.captions) {
         for (size_t i = 0; i < figure.texts.size(); ++i) {
             const FigureText& t = figure.texts[i];
-            if (used[i] || t.left != caption.title_left || t.top != caption.title_top) continue;
-            used[i] = true;
-            place_caption(layout, caption, printable(t.text), ink_of(t.colour), measure, taken);
+            if (caption_of[i] != nullptr || t.left != caption.title_left || t.top != caption.title_top) continue;
+            caption_of[i] = &caption;
             break;
         }
     }
+    // Every other text stays where the screen has it; the windows are drawn
+    // whether their captions are or not: no caption goes over one of them.
+    std::vector<Area> taken;
+    for (const PaperCaption& caption : notes.captions) taken.push_back(box_area(caption, s));
     for (size_t i = 0; i < figure.texts.size(); ++i) {
-        if (used[i]) continue;
+        if (caption_of[i] != nullptr) continue;
         const FigureText& t = figure.texts[i];
-        layout.texts.push_back({static_cast<double>(t.left) * s, static_cast<double>(t.top) * s + 0.8 * ts,
-                                printable(t.text), ink_of(t.colour)});
+        const std::string text = printable(t.text);
+        const double x = static_cast<double>(t.left) * s, top = static_cast<double>(t.top) * s;
+        layout.texts.push_back({x, top + 0.8 * ts, text, ink_of(t.colour)});
+        taken.push_back({x, top, x + measure.width(text), top + ts});
+    }
+    for (size_t i = 0; i < figure.texts.size(); ++i) {
+        if (caption_of[i] == nullptr) continue;
+        const FigureText& t = figure.texts[i];
+        place_caption(layout, *caption_of[i], printable(t.text), ink_of(t.colour), measure, taken);
     }
     place_legend(layout, notes.legend, measure);
     return layout;
