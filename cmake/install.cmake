@@ -38,7 +38,7 @@ install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 file(GLOB ENCONTRO_DOC_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
 # The licence (MIT, the text of LICENSE) in Debian's machine-readable copyright format.
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${ENCONTRO_DOC_PAGES} docs/example.png docs/example.svg docs/web.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${ENCONTRO_DOC_PAGES} docs/example.png docs/example.svg docs/interactive.png docs/web.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # Everything a run of the example reads from its current directory.
 install(FILES examples/dados.txt examples/encontro.cfg examples/subdiv.txt examples/explore.script
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -15,4 +15,5 @@ struct RunOptions {
     bool colour_by_distance = false;    // --colour-by distance: passing points coloured by their distance
     bool paper_figure = false;          // --figure paper: the -o figure drawn for print
     double figure_width_pt = 0;         // --figure-width: the paper figure's width in points; 0: the default
+    bool interactive = false;           // --interactive: turn, zoom and inspect once the points are drawn
 };

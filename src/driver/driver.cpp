@@ -20,6 +20,8 @@
 #include "config/settings.h"
 #include "explore/explore.h"
 #include "explore/mouse_services.h"
+#include "interactive/interactive.h"
+#include "interactive/kept_points.h"
 #include "platform/display/backend.h"
 #include "platform/machine/console.h"
 #include "platform/display/display.h"
@@ -109,6 +111,14 @@ void draw_screen_legend(const RunOptions& options) {
     platform::pause_figure(false);
 }
 
+// The observer the interactive run puts behind the one that keeps the points.
+PointObserver observer_after_keeping = nullptr;
+
+void keep_and_observe(const CheckedPoint& point) {
+    keep_checked_point(point);
+    if (observer_after_keeping != nullptr) observer_after_keeping(point);
+}
+
 // What the options ask of the display and of the point stage, before graphics start.
 void prepare_options(const RunOptions& options) {
     if (options.paper_figure) platform::request_paper_figure(paper_width(options));
@@ -122,6 +132,12 @@ void prepare_options(const RunOptions& options) {
     if (options.show_rejected && options.colour_by_distance) observer = count_and_draw_rejected_everywhere;
     else if (options.show_rejected) observer = count_and_draw_rejected;
     else if (wants_check_report(options)) observer = count_checked_point;
+    if (options.interactive) {
+        // Every point is kept for drawing the screen again; failed ones when they are shown.
+        keep_failed_points(options.show_rejected);
+        observer_after_keeping = observer;
+        observer = keep_and_observe;
+    }
     set_point_observer(observer);
 }
 
@@ -183,7 +199,8 @@ int run_program(int argc, char** argv) {
     if (options.follow) platform::set_wait_hook(follow_intersection_points);
 
     const int16_t buttons = settings.mouse != 0 ? mouse_reset() : int16_t{0};
-    if (buttons != 0) explore_domains();
+    if (options.interactive) run_interactive({options.threads, buttons});
+    else if (buttons != 0) explore_domains();
     else con::getch();
     if (options.follow) {
         platform::set_wait_hook(nullptr);

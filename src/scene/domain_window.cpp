@@ -218,6 +218,8 @@ void plot_pixels_noting_frames(const ScreenPoint* pixels, int count, int16_t col
     put_pixels(pixels, count, colour);
 }
 
+bool in_domain_box(const PixelPoint& pixel, const DomainBox& box) { return inside(pixel, box); }
+
 void mark_cell_centre(double u, double v, const DomainBox& box, int16_t colour, const DomainRange& range) {
     const PixelPoint p = domain_to_pixel(u, v, box, range);
     if (!inside(p, box)) return;

@@ -22,6 +22,9 @@ inline void plot_in_domain_window_at(PixelPoint pixel, const DomainBox& box, int
 // order, keeping account of the frames they land on: a frame they leave alone
 // need not be drawn again for the next point.
 void plot_pixels_noting_frames(const ScreenPoint* pixels, int count, int16_t colour);
+// True when the pixel lies in the box, edges included: where a window's point is drawn.
+bool in_domain_box(const PixelPoint& pixel, const DomainBox& box);
 void mark_cell_centre(double u, double v, const DomainBox& box, int16_t colour, const DomainRange& range);
-// For tests only: forgets the framed box and the captions drawn, as at program start.
+// Forgets the framed box and the captions drawn, as at program start (a
+// picture drawn again from its start, and tests).
 void reset_domain_windows();

@@ -65,6 +65,7 @@ expected='-rw-r--r-- root/root ./usr/share/doc/encontro/README.md
 -rw-r--r-- root/root ./usr/share/doc/encontro/copyright
 -rw-r--r-- root/root ./usr/share/doc/encontro/docs/example.png
 -rw-r--r-- root/root ./usr/share/doc/encontro/docs/example.svg
+-rw-r--r-- root/root ./usr/share/doc/encontro/docs/interactive.png
 -rw-r--r-- root/root ./usr/share/doc/encontro/docs/web.png
 -rw-r--r-- root/root ./usr/share/doc/encontro/examples/dados.txt
 -rw-r--r-- root/root ./usr/share/doc/encontro/examples/encontro.cfg

@@ -29,6 +29,7 @@ share/doc/encontro/README.md
 share/doc/encontro/copyright
 share/doc/encontro/docs/example.png
 share/doc/encontro/docs/example.svg
+share/doc/encontro/docs/interactive.png
 share/doc/encontro/docs/web.png
 share/doc/encontro/examples/dados.txt
 share/doc/encontro/examples/encontro.cfg

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/display/backend.h"
@@ -310,6 +311,37 @@ TEST_F(WindowBackend, KeysBecomeCharacters) {
     }
 }
 
+// Either Shift key arrives as the Shift state after it changed, held until
+// both are up; it is no key.
+TEST_F(WindowBackend, ShiftArrivesAsItsState) {
+    open_window();
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case {
+        const char* command;  // xdotool, with the window focused
+        std::vector<bool> states;
+    };
+    const Case cases[] = {
+        {"keydown Shift_L", {true}}, {"keydown Shift_R", {true}}, {"keyup Shift_L", {true}},
+        {"keyup Shift_R", {false}},  {"key shift", {true, false}}, {"key a", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        received.clear();
+        std::atomic<bool> typed = false;
+        std::thread typist([&] {
+            xvfb_->run("xdotool windowfocus --sync " + std::to_string(window_) + " " + c.command);
+            typed = true;
+        });
+        while (!typed) backend_->pump(5, collect);
+        typist.join();
+        pump_for(150);
+        std::vector<bool> states;
+        for (const Event& e : received)
+            if (e.type == Event::Type::shift) states.push_back(e.down);
+        EXPECT_EQ(states, c.states);
+    }
+}
+
 // Pointer positions arrive in screen pixels: the window's scale and letterbox
 // taken off, positions over the black bars clamped to the screen's edge.
 TEST_F(WindowBackend, PointerPositionsAreScreenPixels) {
@@ -392,11 +424,15 @@ TEST_F(WindowBackend, ButtonsArriveWithTheirPosition) {
     EXPECT_EQ(received.front().x, 200);
     EXPECT_EQ(received.front().y, 100);
 
-    for (int wheel : {4, 5}) {
+    // The wheel: X buttons 4 (away from the user) and 5 (towards) are one
+    // notch each, never a button.
+    for (const auto& [x_button, notches] : {std::pair{4, 1}, std::pair{5, -1}}) {
         received.clear();
-        xvfb_->click(wheel);
+        xvfb_->click(x_button);
         pump_for(150);
-        EXPECT_TRUE(received.empty()) << "wheel " << wheel;
+        ASSERT_EQ(received.size(), 1u) << "X button " << x_button;
+        EXPECT_EQ(received[0].type, Event::Type::wheel);
+        EXPECT_EQ(received[0].notches, notches);
     }
 }
 
