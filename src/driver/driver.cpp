@@ -15,6 +15,7 @@
 #include "datafiles/subdivision.h"
 #include "report/check_report.h"
 #include "driver/command_line.h"
+#include "driver/distance_colouring.h"
 #include "driver/program_name.h"
 #include "report/show_rejected.h"
 #include "config/settings.h"
@@ -28,7 +29,6 @@
 #include "platform/machine/graphics.h"
 #include "platform/system/input_file.h"
 #include "platform/machine/waiting.h"
-#include "platform/output/figure.h"
 #include "platform/output/paper_figure.h"
 #include "scene/distance_colours.h"
 #include "scene/paper_notes.h"
@@ -102,14 +102,6 @@ double paper_width(const RunOptions& options) {
     return options.figure_width_pt > 0 ? options.figure_width_pt : 16 * 72 / 2.54;
 }
 
-// The legend of the distance colours, on the screen; a figure for print
-// draws a legend of its own instead.
-void draw_screen_legend(const RunOptions& options) {
-    if (!options.colour_by_distance) return;
-    platform::pause_figure(options.paper_figure);
-    draw_distance_legend();
-    platform::pause_figure(false);
-}
 
 // The observer the interactive run puts behind the one that keeps the points.
 PointObserver observer_after_keeping = nullptr;
@@ -185,7 +177,7 @@ int run_program(int argc, char** argv) {
     }
     // NOTE: the legend is drawn before the points, to be seen while they come,
     // and again after them, so that no point hides it.
-    draw_screen_legend(options);
+    if (options.colour_by_distance) draw_screen_legend(options.paper_figure);
     // The windows' places are known once the scene is drawn.
     if (options.paper_figure) platform::set_paper_notes(paper_notes({options.colour_by_distance, options.show_rejected}));
     if (settings.x_subdiv != 0) read_subdivision_file(settings.subdiv_file);
@@ -195,10 +187,11 @@ int run_program(int argc, char** argv) {
     // Closes the file; following, it is read on as the run waits, and closed at the end.
     end_check_report(plot_intersection_points(data_file, data_file_name, stage_options));
     if (options.show_rejected) redraw_rejected_on_top();
-    draw_screen_legend(options);
+    if (options.colour_by_distance) draw_screen_legend(options.paper_figure);
     if (options.follow) platform::set_wait_hook(follow_intersection_points);
 
     const int16_t buttons = settings.mouse != 0 ? mouse_reset() : int16_t{0};
+    if (options.interactive) start_interactive_distance_colours(options);
     if (options.interactive) run_interactive({options.threads, buttons});
     else if (buttons != 0) explore_domains();
     else con::getch();

@@ -46,10 +46,14 @@ void draw_rejected_point(const CheckedPoint& point) {
 }
 
 void draw_rejected_point_in_domains(const CheckedPoint& point) {
-    if (point.check.passed) return;
-    const IntersectionPoint& p = *point.listed;
-    // NOTE: only inside the window, as the passing points: a parameter that
+    if (!point.check.passed) draw_failed_point_in_domains(*point.listed);
+}
+
+void draw_failed_point_in_domains(const IntersectionPoint& p) {
+    // NOTE: a point listed at no finite place is drawn nowhere, as in the 3D
+    // view. Only inside the window, as the passing points: a parameter that
     // is not a number has no pixel (domain_to_pixel gives -32768).
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
     struct Window {
         DomainBox box;
         DomainRange range;

@@ -235,6 +235,45 @@ TEST_F(ColourByRun, TheScreensVectorFiguresShowTheColoursAndTheLegend) {
     }
 }
 
+TEST_F(ColourByRun, AnInteractiveRunDrawsTheColoursAsARunWithoutAndCSwitchesThem) {
+    // The bundled example's points, every third one moved off F, and a failed one.
+    std::string data = testing_support::read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/examples/dados.txt");
+    Listed off = intersection_at(0.4);
+    off.x += 0.5f;
+    data += line_of(off);
+    for (int i = 0; i < 30; ++i) {
+        Listed p = intersection_at(-2.9 + 0.2 * i);
+        p.x += static_cast<float>(i % 3 == 0 ? 0 : i % 3 == 1 ? 3e-3 : 0.05);
+        data += line_of(p);
+    }
+    dir.write("dados.txt", data);
+    dir.write("encontro.cfg", "eixos=N\r\n");
+    dir.write("c.script", "move 630 10\nkey c\n");
+    dir.write("still.script", "move 630 10\n");
+    auto interactive = [this](std::vector<std::string> options, const char* script, const std::string& shot) {
+        RunOptions run_options;
+        run_options.args = std::move(options);
+        run_options.args.insert(run_options.args.begin(), "--interactive");
+        run_options.args.push_back("dados.txt");
+        run_options.cwd = dir.path();
+        run_options.env["ENCONTRO_SNAPSHOT"] = dir.file(shot);
+        run_options.env["ENCONTRO_INPUT"] = dir.file(script);
+        EXPECT_EQ(testing_support::run_encontro(run_options).exit_status, 0) << script;
+        return read_png(dir.file(shot));
+    };
+    ASSERT_EQ(run({"--colour-by", "distance", "--show-rejected"}, "coloured.png").exit_status, 0);
+    ASSERT_EQ(run({"--show-rejected"}, "plain.png").exit_status, 0);
+    const Image coloured = read_png(dir.file("coloured.png")), plain = read_png(dir.file("plain.png"));
+    ASSERT_TRUE(coloured.ok() && plain.ok());
+    ASSERT_NE(coloured.index, plain.index);
+    // The screen drawn again from the kept points is the run's.
+    EXPECT_EQ(interactive({"--colour-by", "distance", "--show-rejected"}, "still.script", "a.png").index,
+              coloured.index);
+    // c switches the colours on, and off.
+    EXPECT_EQ(interactive({"--show-rejected"}, "c.script", "b.png").index, coloured.index);
+    EXPECT_EQ(interactive({"--colour-by", "distance", "--show-rejected"}, "c.script", "c.png").index, plain.index);
+}
+
 TEST_F(ColourByRun, BadValuesAreRefusedBeforeAnythingIsDrawn) {
     write(line_of(intersection_at(0.3)));
     struct Case {
