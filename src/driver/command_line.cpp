@@ -20,6 +20,7 @@
 
 #include "base/text_ops.h"
 #include "platform/output/screen_files.h"
+#include "platform/system/file_clash.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ const OptionSpec kOptions[] = {
      set_strict},
     {"--show-rejected", nullptr, nullptr, "draw the failed points too, at their listed (x, y, z)",
      CommandAction::run, set_show_rejected},
-    {"--follow", nullptr, nullptr, "keep reading DATA_FILE as it grows", CommandAction::run,
+    {"--follow", nullptr, nullptr, "keep reading DATA_FILE as it grows, by its name", CommandAction::run,
      set_follow},
     {"--interactive", nullptr, nullptr, "then turn, zoom and inspect the picture (keys v c w q)",
      CommandAction::run, set_interactive},
@@ -179,14 +180,6 @@ bool names_existing_file(const char* argument) {
     return lstat(argument, &info) == 0;
 }
 
-// True when the two names are one file: the same text, or the same existing file.
-bool same_file(const char* a, const char* b) {
-    if (std::strcmp(a, b) == 0) return true;
-    struct stat info_a, info_b;
-    return stat(a, &info_a) == 0 && stat(b, &info_b) == 0 && info_a.st_dev == info_b.st_dev &&
-           info_a.st_ino == info_b.st_ino;
-}
-
 // An output that would overwrite the data file, or another output: the problem, or "".
 std::string colliding_outputs(const RunOptions& options) {
     struct Output {
@@ -201,11 +194,11 @@ std::string colliding_outputs(const RunOptions& options) {
         const Output& out = outputs[i];
         // Standard output may take several reports one after the other.
         if (out.file == nullptr || std::strcmp(out.file, "-") == 0) continue;
-        if (same_file(out.file, data_file)) {
+        if (platform::same_file_place(out.file, data_file)) {
             return std::string("option '") + out.option + "': '" + out.file + "' is the data file";
         }
         for (size_t j = 0; j < i; ++j) {
-            if (outputs[j].file != nullptr && same_file(out.file, outputs[j].file)) {
+            if (outputs[j].file != nullptr && platform::same_file_place(out.file, outputs[j].file)) {
                 return std::string("option '") + out.option + "': '" + out.file + "' is also the file of '" +
                        outputs[j].option + "'";
             }
@@ -272,6 +265,7 @@ CommandLine read_command_line(int argc, char** argv) {
             if (options.data_file == nullptr) options.data_file = argument;
             continue;
         }
+        command.options_given = true;
         if (std::strcmp(argument, "--") == 0) {
             options_ended = true;
             continue;
@@ -340,7 +334,8 @@ void print_option_help(std::FILE* out) {
                  "Exit status: 0 done, 1 a file could not be written, 2 bad input script,\n"
                  "64 bad command line, 65 --strict and a point failed, 66 data file not opened,\n"
                  "69 no graphics, 74 a file could not be read or the display went away,\n"
-                 "130 or 143 a headless run ended by SIGINT or SIGTERM.\n",
+                 "129 SIGHUP, 130 SIGINT or 143 SIGTERM ended the run (the reports are\n"
+                 "written, marked interrupted).\n",
                  "    --", "end of the options");
 }
 

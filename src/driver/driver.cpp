@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/shown_text.h"
 #include "config/config_reader.h"
 #include "datafiles/intersection_points.h"
 #include "datafiles/subdivision.h"
@@ -17,6 +18,7 @@
 #include "driver/command_line.h"
 #include "driver/distance_colouring.h"
 #include "driver/program_name.h"
+#include "driver/run_files.h"
 #include "report/show_rejected.h"
 #include "config/settings.h"
 #include "explore/explore.h"
@@ -28,6 +30,7 @@
 #include "platform/display/display.h"
 #include "platform/machine/graphics.h"
 #include "platform/system/input_file.h"
+#include "platform/system/quit.h"
 #include "platform/machine/waiting.h"
 #include "platform/output/paper_figure.h"
 #include "scene/distance_colours.h"
@@ -72,7 +75,7 @@ int answer_command_line(const CommandLine& command, const char* program_path) {
             // One line naming the problem and one pointing to the help, as GNU tools
             // do: the full option list would bury the line that matters.
             std::fprintf(stderr, "encontro: %s\nTry 'encontro --help' for more information.\n",
-                         command.problem.c_str());
+                         shown_text(command.problem).c_str());
             return kExitUsage;
         case CommandAction::old_usage:
         case CommandAction::run:
@@ -80,6 +83,15 @@ int answer_command_line(const CommandLine& command, const char* program_path) {
     }
     print_usage(program_path);
     return kExitUsage;
+}
+
+// The status of a run whose data file was not opened: the reason on standard
+// error when options were given.
+int no_data_file(const CommandLine& command, const std::string& reason) {
+    if (command.options_given)
+        std::fprintf(stderr, "encontro: cannot open '%s': %s\n", shown_text(command.options.data_file).c_str(),
+                     reason.c_str());
+    return kExitNoDataFile;
 }
 
 bool wants_check_report(const RunOptions& options) {
@@ -143,33 +155,9 @@ int finish_options(const RunOptions& options, int status) {
     return status;
 }
 
-}  // namespace
-
-// The whole run, step by step.
-int run_program(int argc, char** argv) {
-    // Without argument 0 (an empty argument list) the program's name is empty.
-    const char* program_path = (argc >= 1 && argv[0] != nullptr) ? argv[0] : "";
-    const CommandLine command = read_command_line(argc, argv);
-    if (command.action != CommandAction::run) return answer_command_line(command, program_path);
-    const RunOptions& options = command.options;
-
-    // A data file name longer than 99 characters does not fit its buffer. It is
-    // refused like a file that cannot be opened: cutting it would open another file.
-    // NOTE: "-" is opened as /dev/stdin, a name the point stage can open again.
-    const char* data_argument = std::strcmp(options.data_file, "-") == 0 ? "/dev/stdin" : options.data_file;
-    if (std::strlen(data_argument) >= static_cast<size_t>(kFileNameSize)) return kExitNoDataFile;
-    char data_file_name[kFileNameSize];
-    std::strcpy(data_file_name, data_argument);
-    FILE* data_file = platform::open_data_file(data_file_name);
-    if (data_file == nullptr) return kExitNoDataFile;
-
-    std::string path = program_path;
-    char config_file_name[kFileNameSize];
-    make_program_file_name(path.data(), "cfg", config_file_name);
-    read_config_file(config_file_name);  // a missing file leaves the defaults
-    name_window(data_file_name);         // the window's title and icon
-
-    prepare_options(options);
+// Draws, reads the points, explores and closes graphics: the status after
+// closegraph (a snapshot not written: 1), or kExitNoGraphics.
+int draw_and_explore(const RunOptions& options, FILE* data_file, const char* data_file_name) {
     if (draw_scene() == 0) {
         // Graphics never opened; the message has been printed.
         std::fclose(data_file);
@@ -203,11 +191,65 @@ int run_program(int argc, char** argv) {
     graphics_closing = true;
     // NOTE: a snapshot that cannot be written ends the run with status 1; the
     // reports are still written.
-    int status = kExitDone;
     try {
         gfx::closegraph();
     } catch (const platform::EndProgram& end) {
+        return end.status;
+    }
+    return kExitDone;
+}
+
+}  // namespace
+
+// The whole run, step by step.
+int run_program(int argc, char** argv) {
+    // Without argument 0 (an empty argument list) the program's name is empty.
+    const char* program_path = (argc >= 1 && argv[0] != nullptr) ? argv[0] : "";
+    const CommandLine command = read_command_line(argc, argv);
+    if (command.action != CommandAction::run) return answer_command_line(command, program_path);
+    const RunOptions& options = command.options;
+
+    // A data file name longer than 99 characters does not fit its buffer. It is
+    // refused like a file that cannot be opened: cutting it would open another file.
+    // NOTE: "-" is opened as /dev/stdin, a name the point stage can open again.
+    // NOTE: a run without options ends silently here, as it always did; with
+    // options the reason is given.
+    const char* data_argument = std::strcmp(options.data_file, "-") == 0 ? "/dev/stdin" : options.data_file;
+    if (std::strlen(data_argument) >= static_cast<size_t>(kFileNameSize))
+        return no_data_file(command, std::strerror(ENAMETOOLONG));
+    char data_file_name[kFileNameSize];
+    std::strcpy(data_file_name, data_argument);
+    std::string open_error;
+    FILE* data_file = platform::open_data_file(data_file_name, &open_error);
+    if (data_file == nullptr) return no_data_file(command, open_error);
+
+    std::string path = program_path;
+    char config_file_name[kFileNameSize];
+    make_program_file_name(path.data(), "cfg", config_file_name);
+    read_config_file(config_file_name);  // a missing file leaves the defaults
+    name_window(data_file_name);         // the window's title and icon
+    if (const int refused = note_run_files(options, data_file_name, config_file_name); refused != 0) {
+        std::fclose(data_file);
+        return refused;
+    }
+
+    prepare_options(options);
+    int status = kExitDone;
+    try {
+        status = draw_and_explore(options, data_file, data_file_name);
+    } catch (const platform::EndProgram& end) {
+        // NOTE: a caught signal ends the run like its end, with what was read:
+        // the screen files and the reports are written, marked as interrupted.
+        // Every other early end (a read error, a lost display) ends at once.
+        if (platform::caught_quit_signal() == 0) throw;
         status = end.status;
+        close_graphics_after_end();
+    }
+    if (status == kExitNoGraphics) return status;
+    if (platform::caught_quit_signal() != 0) {
+        status = platform::kExitSignalBase + platform::caught_quit_signal();
+        end_check_report(points_read_so_far());
+        mark_check_report_interrupted();
     }
     return finish_options(options, status);
 }

@@ -31,6 +31,7 @@
 
 #include "platform/display/backend.h"
 #include "platform/output/snapshot.h"
+#include "platform/system/quit.h"
 
 namespace platform {
 
@@ -211,9 +212,7 @@ int on_x_io_error(::Display* display) {
                      environment("DISPLAY") ? environment("DISPLAY") : "");
         std::fflush(stdout);
         const char* file = environment("ENCONTRO_SNAPSHOT");
-        std::string error;
-        if (file && !write_snapshot(file, error))
-            std::fprintf(stderr, "encontro: cannot write snapshot %s: %s\n", file, error.c_str());
+        if (file) (void)snapshot_or_report(file);
         _exit(kExitDisplayLost);
     }
     return x_watch.previous_io_error ? x_watch.previous_io_error(display) : 0;
@@ -265,6 +264,16 @@ int watch_x11_connection(SDL_Window* window) {
 }
 
 bool x_window_gone() { return x_watch.window_gone; }
+
+// True when the window no longer exists: its destruction was seen, or the X
+// server says so now (the error handler notes the BadWindow).
+bool x_window_destroyed() {
+    if (x_watch.window_gone) return true;
+    if (!x_watch.display || !x_watch.window) return false;
+    XWindowAttributes attributes;
+    const bool exists = XGetWindowAttributes(x_watch.display, x_watch.window, &attributes) != 0;
+    return !exists || x_watch.window_gone;
+}
 
 // True unless SDL shows the window through X11 and no window manager runs
 // (none has named itself on the root window), so that nothing would act on
@@ -328,6 +337,7 @@ void install_x_handlers() {}
 void remove_x_handlers() {}
 int watch_x11_connection(SDL_Window*) { return -1; }
 bool x_window_gone() { return false; }
+bool x_window_destroyed() { return false; }
 bool window_manager_present() { return true; }
 void name_x11_window(const std::string&) {}
 bool destroys_window(const SDL_SysWMmsg*) { return false; }
@@ -365,10 +375,16 @@ public:
         // NOTE: the window's own surface (shared memory on X11) is enough for
         // a 640 x 480 picture, and starts without loading a GL driver.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // NOTE: SDL would turn SIGINT and SIGTERM into a close of the window
+        // (and leave SIGHUP to end the process unannounced); the platform's
+        // own catch notes all three, so a signalled run ends with its status.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        catch_quit_signals();
         install_x_handlers();
         std::string reason;
         if (!start_video(reason)) {
             report_failure(reason);
+            release_quit_signals();
             remove_x_handlers();
             return false;
         }
@@ -436,6 +452,7 @@ public:
     }
 
     void close() override {
+        release_quit_signals();
         SDL_Window* window = window_;
         bool started = video_started_;
         window_ = nullptr;
@@ -443,11 +460,16 @@ public:
         width_ = height_ = 0;
         x11_fd_ = -1;
         // NOTE: on a dead display SDL would wait on the connection; what it
-        // holds goes with the process.
+        // holds goes with the process. So it does for a window destroyed from
+        // outside: SDL hides a window before destroying it and may wait for
+        // the unmap to be reported, which never comes for a window that no
+        // longer exists (a run under openbox hung there for good).
         if (!display_dead_) {
             try {
-                if (window) SDL_DestroyWindow(window);
-                if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                if (!(window && x_window_destroyed())) {
+                    if (window) SDL_DestroyWindow(window);
+                    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                }
             } catch (const XConnectionLost&) {
                 display_dead_ = true;
             }
@@ -486,7 +508,7 @@ private:
                 wait_for_input(static_cast<int>(wait));
                 if (pending_) show_when_due();
                 any = SDL_PollEvent(&event) != 0;
-                if (any || x_window_gone()) break;
+                if (any || x_window_gone() || caught_quit_signal() != 0) break;
             }
         }
         for (; any; any = SDL_PollEvent(&event) != 0) translate(event, sink);
