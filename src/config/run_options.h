@@ -12,6 +12,9 @@ struct RunOptions {
     bool show_rejected = false;         // --show-rejected: failed points drawn in light red
     bool follow = false;                // --follow: keep reading the data file as it grows
     int threads = 0;                    // --threads: 0 is the machine's cores
+    bool colour_by_distance = false;    // --colour-by distance: passing points coloured by their distance
+    bool paper_figure = false;          // --figure paper: the -o figure drawn for print
+    double figure_width_pt = 0;         // --figure-width: the paper figure's width in points; 0: the default
     bool interactive = false;           // --interactive: turn, zoom and inspect once the points are drawn
     bool coverage = false;              // --coverage: how much of the true intersection the points cover
     double coverage_radius = 0.1;       // --coverage-radius: a sample is covered by a point this near

@@ -18,6 +18,7 @@
 #include "datafiles/subdivision.h"
 #include "report/check_report.h"
 #include "driver/command_line.h"
+#include "driver/distance_colouring.h"
 #include "driver/program_name.h"
 #include "driver/run_files.h"
 #include "report/show_rejected.h"
@@ -34,6 +35,9 @@
 #include "platform/system/input_file.h"
 #include "platform/system/quit.h"
 #include "platform/machine/waiting.h"
+#include "platform/output/paper_figure.h"
+#include "scene/distance_colours.h"
+#include "scene/paper_notes.h"
 #include "scene/scene.h"
 #include "scene/window_identity.h"
 
@@ -102,6 +106,18 @@ void count_and_draw_rejected(const CheckedPoint& point) {
     draw_rejected_point(point);
 }
 
+// With the distance colours, the failed points are in the domain windows too.
+void count_and_draw_rejected_everywhere(const CheckedPoint& point) {
+    count_and_draw_rejected(point);
+    draw_rejected_point_in_domains(point);
+}
+
+// The paper figure's width in points: 16 cm unless asked otherwise.
+double paper_width(const RunOptions& options) {
+    return options.figure_width_pt > 0 ? options.figure_width_pt : 16 * 72 / 2.54;
+}
+
+
 // The observer the interactive run puts behind the one that keeps the points.
 PointObserver observer_after_keeping = nullptr;
 
@@ -112,13 +128,16 @@ void keep_and_observe(const CheckedPoint& point) {
 
 // What the options ask of the display and of the point stage, before graphics start.
 void prepare_options(const RunOptions& options) {
+    if (options.paper_figure) platform::request_paper_figure(paper_width(options));
     if (options.output != nullptr) {
         platform::request_screen_file(options.output);
         platform::request_default_video("headless");
     }
     start_check_report(options);
+    use_distance_colours(options.colour_by_distance);
     PointObserver observer = nullptr;  // a plain run: the point stage is not observed
-    if (options.show_rejected) observer = count_and_draw_rejected;
+    if (options.show_rejected && options.colour_by_distance) observer = count_and_draw_rejected_everywhere;
+    else if (options.show_rejected) observer = count_and_draw_rejected;
     else if (wants_check_report(options)) observer = count_checked_point;
     if (options.interactive) {
         // Every point is kept for drawing the screen again; failed ones when they are shown.
@@ -156,6 +175,12 @@ int draw_and_explore(const RunOptions& options, FILE* data_file, const char* dat
         std::fclose(data_file);
         return kExitNoGraphics;
     }
+    // NOTE: the legend is drawn before the points, to be seen while they come,
+    // and again after them, so that no point hides it.
+    if (options.colour_by_distance) draw_screen_legend(options.paper_figure);
+    // The windows' places are known once the scene is drawn.
+    if (options.paper_figure)
+        platform::set_paper_notes(paper_notes({options.colour_by_distance, options.show_rejected, options.show_missed}));
     if (settings.x_subdiv != 0) read_subdivision_file(settings.subdiv_file);
     PointStageOptions stage_options;
     stage_options.threads = options.threads;
@@ -164,11 +189,11 @@ int draw_and_explore(const RunOptions& options, FILE* data_file, const char* dat
     end_check_report(plot_intersection_points(data_file, data_file_name, stage_options));
     if (options.show_rejected) redraw_rejected_on_top();
     if (options.show_missed) draw_missed_samples();
+    if (options.colour_by_distance) draw_screen_legend(options.paper_figure);
     if (options.follow) platform::set_wait_hook(follow_intersection_points);
 
     const int16_t buttons = settings.mouse != 0 ? mouse_reset() : int16_t{0};
-    // Each screen the interactive run draws again shows the missed samples too, last.
-    if (options.interactive && options.show_missed) set_screen_overlay(draw_missed_samples);
+    if (options.interactive) start_interactive_distance_colours(options);
     if (options.interactive) run_interactive({options.threads, buttons});
     else if (buttons != 0) explore_domains();
     else con::getch();
