@@ -107,9 +107,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Dependencies from the libraries the binaries link (dpkg-shlibdeps), and
-# cairo, which the program loads when it writes a vector figure.
+# cairo, which the program loads when it writes a vector figure, and the font
+# of the figures for print (DejaVu Sans, read from its file).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcairo2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcairo2, fonts-dejavu-core")
 include(CPack)
 
 # Tests of the install, the manual pages, the package and the sample-data
@@ -140,7 +141,7 @@ if(ENCONTRO_TESTS)
   endif()
   # A sanitizer build links the sanitizers' runtimes: not a package to ship.
   if(NOT ENCONTRO_SANITIZE)
-    set(required_packages libc6 libpng16-16 libcairo2)
+    set(required_packages libc6 libpng16-16 libcairo2 fonts-dejavu-core)
     if(ENCONTRO_WINDOW)
       list(APPEND required_packages libsdl2-2.0-0)
     endif()

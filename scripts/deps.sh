@@ -5,8 +5,10 @@
 set -euo pipefail
 # The program and its window module: compiler and build tools, and the
 # libraries it links or loads (libpng, SDL2 and Xlib for the window, cairo for
-# figures, fast_float's header for the line scanner).
-program=(build-essential cmake pkg-config libpng-dev libsdl2-dev libx11-dev libcairo2-dev libfast-float-dev)
+# figures, fast_float's header for the line scanner), and the font of the
+# figures for print (DejaVu Sans).
+program=(build-essential cmake pkg-config libpng-dev libsdl2-dev libx11-dev libcairo2-dev libfast-float-dev
+         fonts-dejavu-core)
 # The test script's extras: the test and benchmark libraries, the virtual X
 # display and its tools for the window tests, images and figures rasterised
 # independently (ImageMagick, rsvg-convert, poppler), the sanitizers' and the

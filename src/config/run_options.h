@@ -15,5 +15,11 @@ struct RunOptions {
     double tolerance_f = 0.1;           // --tolerance: the check's bound for F
     double tolerance_g = 0.1;           // and for G (positive finite)
     const char* compare = nullptr;      // --compare: a second data file drawn over the first; "-": standard input
+    bool colour_by_distance = false;    // --colour-by distance: passing points coloured by their distance
+    bool paper_figure = false;          // --figure paper: the -o figure drawn for print
+    double figure_width_pt = 0;         // --figure-width: the paper figure's width in points; 0: the default
     bool interactive = false;           // --interactive: turn, zoom and inspect once the points are drawn
+    bool coverage = false;              // --coverage: how much of the true intersection the points cover
+    double coverage_radius = 0.1;       // --coverage-radius: a sample is covered by a point this near
+    bool show_missed = false;           // --show-missed: the samples no point covers drawn in white
 };

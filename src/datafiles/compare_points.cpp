@@ -3,6 +3,8 @@
 #include "datafiles/compare_points.h"
 
 #include "config/settings.h"
+#include "datafiles/point_pipeline.h"
+#include "scene/distance_colours.h"
 
 namespace {
 
@@ -29,11 +31,34 @@ private:
     int16_t inter_, domain_f_, domain_g_;
 };
 
+// For its lifetime the compare file's points are in one colour whatever their
+// distances, and are not taken by what measures the data file's points (the
+// coverage of the true curve); both as before after.
+class DataFileOnly {
+public:
+    DataFileOnly()
+        : distance_colours_(distance_colours_in_use()), sink_(pipeline_detail::passed_point_sink) {
+        use_distance_colours(false);
+        set_passed_point_sink(nullptr);
+    }
+    ~DataFileOnly() {
+        use_distance_colours(distance_colours_);
+        set_passed_point_sink(sink_);
+    }
+    DataFileOnly(const DataFileOnly&) = delete;
+    DataFileOnly& operator=(const DataFileOnly&) = delete;
+
+private:
+    bool distance_colours_;
+    PassedPointSink sink_;
+};
+
 }  // namespace
 
 PointFileSummary plot_compare_points(FILE* file, const char* file_name, const PointStageOptions& options) {
     PointStageOptions once = options;
     once.follow = false;
+    const DataFileOnly data_file_only;
     const PointColours green(kComparePointColour);
     return plot_intersection_points(file, file_name, once);
 }

@@ -52,7 +52,8 @@ struct Stage {
         : file(data, std::fclose),
           source(::fileno(data), file_name, options.follow),
           name(file_name),
-          pipeline(source, plan, threads_for(options, source), options.chunk_bytes, point_observer != nullptr),
+          pipeline(source, plan, threads_for(options, source), options.chunk_bytes,
+                   point_observer != nullptr || plan.distance_colours),
           progress(source.initial_size()),
           view(gfx::getviewsettings()) {}
     Stage(const Stage&) = delete;
@@ -119,12 +120,15 @@ void apply_chunk(Stage& stage, PointChunk& chunk) {
     stage.started = true;
     // NOTE: the values a chunk's leading pieces lack are those carried into
     // the chunk: no piece before them in the chunk supplied them.
-    const bool observed = point_observer != nullptr;
-    auto apply_piece = [&stage, &chunk, observed](PiecePoint& piece, PointCheck& check) {
+    // NOTE: a chunk is observed (its checks keep their distances) when an
+    // observer is set or the points take the colours of their distances.
+    const bool observed = chunk.observed;
+    const bool observer = point_observer != nullptr;
+    auto apply_piece = [&stage, &chunk, observed, observer](PiecePoint& piece, PointCheck& check) {
         ++stage.points;
         stage.complete_points += piece.fields == 7 ? 1 : 0;
         if (piece.known < 7) complete_piece_point(piece, stage.carried, observed ? &check : nullptr, stage.plan);
-        if (observed) observe(stage, chunk, piece, check);
+        if (observer) observe(stage, chunk, piece, check);
         if (piece.passed) draw_point_pixels(stage.plan, piece.pixels);
     };
     PointCheck unobserved{};

@@ -35,6 +35,7 @@
 #include "datafiles/point_check.h"
 #include "datafiles/point_source.h"
 #include "geometry/surfaces.h"
+#include "scene/distance_colours.h"
 #include "scene/point_pixels.h"
 
 // One piece of a line, as the scan and check left it.
@@ -71,9 +72,19 @@ struct PointChunk {
     std::vector<PointCheck> checks;
 };
 
+// Where F(uF, vF) of every point that passes is also handed, on the thread that
+// checked it (a worker, or the drawing thread); nullptr: nowhere. Set it before
+// a stage starts, never while one runs.
+using PassedPointSink = void (*)(const SurfacePoint& f);
+void set_passed_point_sink(PassedPointSink sink);
+namespace pipeline_detail {
+extern PassedPointSink passed_point_sink;
+}
+
 // F and the check, for a piece whose seven values are all set, and the
 // pixels of a point that passed. With check (observed), the check's outcome
-// with its distances; otherwise only its verdict.
+// with its distances, and the point's colour when the plan colours points by
+// their distance; otherwise only its verdict.
 inline void check_piece_point(PiecePoint& piece, PointCheck* check, const PointPixelPlan& plan) {
     const IntersectionPoint& p = piece.point;
     const double uF = p.uF, vF = p.vF, uG = p.uG, vG = p.vG;
@@ -84,7 +95,15 @@ inline void check_piece_point(PiecePoint& piece, PointCheck* check, const PointP
     } else {
         piece.passed = check_against_surfaces(p.x, p.y, p.z, f, uG, vG) != 0;
     }
-    if (piece.passed) piece.pixels = point_pixels(plan, f, uF, vF, uG, vG);
+    if (piece.passed) {
+        piece.pixels = point_pixels(plan, f, uF, vF, uG, vG);
+        if (pipeline_detail::passed_point_sink != nullptr) pipeline_detail::passed_point_sink(f);
+        // NOTE: a stage whose points take the colours of their distances is
+        // observed (keeps the checks' distances), so an unobserved one never
+        // looks at the plan's colours.
+        if (check != nullptr && plan.distance_colours)
+            piece.pixels.colour = static_cast<uint8_t>(distance_colour(check->distance_f, check->distance_g));
+    }
 }
 
 // The length of the piece that starts at data[0], of size bytes (at least 1).

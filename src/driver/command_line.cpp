@@ -122,6 +122,57 @@ bool set_compare(RunOptions& options, const char* written_name, const char* valu
     return true;
 }
 
+bool set_coverage_radius(RunOptions& options, const char* written_name, const char* value, std::string& problem) {
+    char* end = nullptr;
+    const double radius = std::strtod(value, &end);
+    if (*value != '\0' && *end == '\0' && std::isfinite(radius) && radius > 0) {
+        options.coverage_radius = radius;
+        options.coverage = true;
+        return true;
+    }
+    problem = std::string("option '") + written_name + "' needs a positive finite number, not '" + value + "'";
+    return false;
+}
+
+bool set_coverage(RunOptions& options, const char*, const char*, std::string&) {
+    options.coverage = true;
+    return true;
+}
+bool set_show_missed(RunOptions& options, const char*, const char*, std::string&) {
+    options.show_missed = true;
+    options.coverage = true;
+    return true;
+}
+
+bool set_colour_by(RunOptions& options, const char* written_name, const char* value, std::string& problem) {
+    if (std::strcmp(value, "distance") == 0) {
+        options.colour_by_distance = true;
+        return true;
+    }
+    problem = std::string("option '") + written_name + "' knows only 'distance', not '" + value + "'";
+    return false;
+}
+
+bool set_figure(RunOptions& options, const char* written_name, const char* value, std::string& problem) {
+    if (std::strcmp(value, "paper") == 0) {
+        options.paper_figure = true;
+        return true;
+    }
+    problem = std::string("option '") + written_name + "' knows only 'paper', not '" + value + "'";
+    return false;
+}
+
+bool set_figure_width(RunOptions& options, const char* written_name, const char* value, std::string& problem) {
+    const double points = figure_width_in_points(value);
+    if (points > 0) {
+        options.figure_width_pt = points;
+        return true;
+    }
+    problem = std::string("option '") + written_name +
+              "' needs a positive width of at most 2 m with its unit (cm, mm, in or pt), not '" + value + "'";
+    return false;
+}
+
 bool set_report(RunOptions& options, const char*, const char*, std::string&) {
     options.report = true;
     return true;
@@ -165,6 +216,18 @@ const OptionSpec kOptions[] = {
      set_tolerance},
     {"--compare", nullptr, "FILE2", "check FILE2 too and draw its points in light green", CommandAction::run,
      set_compare},
+    {"--coverage", nullptr, nullptr, "measure how much of the true curve the points cover",
+     CommandAction::run, set_coverage},
+    {"--coverage-radius", nullptr, "R", "a point covers the curve within R (default 0.1)",
+     CommandAction::run, set_coverage_radius},
+    {"--show-missed", nullptr, nullptr, "draw the uncovered part of the curve in white",
+     CommandAction::run, set_show_missed},
+    {"--colour-by", nullptr, "WHAT", "distance: each point coloured by max(dF, dG)", CommandAction::run,
+     set_colour_by},
+    {"--figure", nullptr, "paper", "the -o figure for print: white, real text, legend", CommandAction::run,
+     set_figure},
+    {"--figure-width", nullptr, "W", "its width: 8.5cm, 85mm, 3.35in, 240pt (16cm)", CommandAction::run,
+     set_figure_width},
     {"--help", "-h", nullptr, "print this help and exit", CommandAction::help, nullptr},
     {"--version", nullptr, nullptr, "print the version and exit", CommandAction::version, nullptr},
 };
@@ -217,7 +280,46 @@ std::string colliding_outputs(const RunOptions& options) {
     return "";
 }
 
+// Options that only make sense with another: the problem, or "".
+std::string missing_companions(const RunOptions& options) {
+    if (options.paper_figure && options.output == nullptr)
+        return "option '--figure' needs an output file (-o FILE.svg, .pdf or .png)";
+    if (options.figure_width_pt > 0 && !options.paper_figure) return "option '--figure-width' needs '--figure paper'";
+    return "";
+}
+
 }  // namespace
+
+double figure_width_in_points(const char* text) {
+    // A number, then its unit: digits with at most one point, no sign, no exponent, no blanks.
+    struct Unit {
+        const char* name;
+        double points;
+    };
+    static const Unit kUnits[] = {{"cm", 72.0 / 2.54}, {"mm", 72.0 / 25.4}, {"in", 72.0}, {"pt", 1.0}};
+    constexpr double kLargest = 200.0 * 72.0 / 2.54;  // 2 m
+    const char* p = text;
+    double number = 0, scale = 0;
+    bool digits = false;
+    for (; (*p >= '0' && *p <= '9') || (*p == '.' && scale == 0); ++p) {
+        if (*p == '.') {
+            scale = 1;
+            continue;
+        }
+        digits = true;
+        if (scale != 0) scale /= 10;
+        number = scale != 0 ? number + (*p - '0') * scale : number * 10 + (*p - '0');
+        if (number > 1e9) return 0;
+    }
+    if (!digits) return 0;
+    for (const Unit& unit : kUnits) {
+        if (std::strcmp(p, unit.name) != 0) continue;
+        const double points = number * unit.points;
+        // NOTE: 2 m itself is allowed, with room for the rounding of 200cm or 2000mm.
+        return points > 0 && points <= kLargest * (1 + 1e-12) ? points : 0;
+    }
+    return 0;
+}
 
 CommandLine read_command_line(int argc, char** argv) {
     CommandLine command;
@@ -276,6 +378,7 @@ CommandLine read_command_line(int argc, char** argv) {
         command.action = CommandAction::old_usage;
     } else {
         command.problem = colliding_outputs(options);
+        if (command.problem.empty()) command.problem = missing_companions(options);
         if (!command.problem.empty()) command.action = CommandAction::refuse;
     }
     return command;
@@ -302,10 +405,10 @@ void print_option_help(std::FILE* out) {
                  "keeps every passing point in memory, 40 bytes each (with --show-rejected\n"
                  "the failed ones too).\n\n"
                  "Exit status: 0 done, 1 a file could not be written, 2 bad input script,\n"
-                 "64 bad command line, 65 --strict and a point failed, 66 data file not opened,\n"
-                 "69 no graphics, 74 a file could not be read or the display went away,\n"
-                 "129 SIGHUP, 130 SIGINT or 143 SIGTERM ended the run (the reports are\n"
-                 "written, marked interrupted).\n",
+                 "64 bad command line, 65 --strict and a point failed (or a coverage gap over 2R),\n"
+                 "66 data file not opened, 69 no graphics, 74 a file could not be read or the\n"
+                 "display went away, 129 SIGHUP, 130 SIGINT or 143 SIGTERM ended the run (the\n"
+                 "reports are written, marked interrupted).\n",
                  "    --", "end of the options");
 }
 

@@ -23,6 +23,9 @@ struct CommandLine {
 
 // Reads argv[1..argc-1].
 CommandLine read_command_line(int argc, char** argv);
+// A width with its unit ("8.5cm", "85mm", "3.35in", "240pt") in points; 0
+// when it has no unit, is not positive or is over 2 m.
+double figure_width_in_points(const char* text);
 // The usage line and every option with its meaning.
 void print_option_help(std::FILE* out);
 // The program's version, from the build (the CMake project's VERSION).

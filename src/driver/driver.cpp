@@ -13,12 +13,15 @@
 #include "base/shown_text.h"
 #include "config/config_reader.h"
 #include "datafiles/compare_points.h"
+#include "coverage/coverage.h"
+#include "coverage/coverage_report.h"
 #include "datafiles/intersection_points.h"
 #include "datafiles/point_check.h"
 #include "datafiles/subdivision.h"
 #include "report/check_report.h"
 #include "report/line_format_hint.h"
 #include "driver/command_line.h"
+#include "driver/distance_colouring.h"
 #include "driver/program_name.h"
 #include "driver/run_files.h"
 #include "report/show_rejected.h"
@@ -27,6 +30,7 @@
 #include "explore/mouse_services.h"
 #include "interactive/interactive.h"
 #include "interactive/kept_points.h"
+#include "interactive/redraw.h"
 #include "platform/display/backend.h"
 #include "platform/machine/console.h"
 #include "platform/display/display.h"
@@ -34,6 +38,9 @@
 #include "platform/system/input_file.h"
 #include "platform/system/quit.h"
 #include "platform/machine/waiting.h"
+#include "platform/output/paper_figure.h"
+#include "scene/distance_colours.h"
+#include "scene/paper_notes.h"
 #include "scene/scene.h"
 #include "scene/window_identity.h"
 
@@ -102,6 +109,18 @@ void count_and_draw_rejected(const CheckedPoint& point) {
     draw_rejected_point(point);
 }
 
+// With the distance colours, the failed points are in the domain windows too.
+void count_and_draw_rejected_everywhere(const CheckedPoint& point) {
+    count_and_draw_rejected(point);
+    draw_rejected_point_in_domains(point);
+}
+
+// The paper figure's width in points: 16 cm unless asked otherwise.
+double paper_width(const RunOptions& options) {
+    return options.figure_width_pt > 0 ? options.figure_width_pt : 16 * 72 / 2.54;
+}
+
+
 // The observer the interactive run puts behind the one that keeps the points.
 PointObserver observer_after_keeping = nullptr;
 
@@ -118,7 +137,8 @@ void keep_compared_and_observe(const CheckedPoint& point) {
 // The observer of the data file's points the options ask for.
 PointObserver data_file_observer(const RunOptions& options) {
     PointObserver observer = nullptr;  // a plain run: the point stage is not observed
-    if (options.show_rejected) observer = count_and_draw_rejected;
+    if (options.show_rejected && options.colour_by_distance) observer = count_and_draw_rejected_everywhere;
+    else if (options.show_rejected) observer = count_and_draw_rejected;
     else if (wants_check_report(options)) observer = count_checked_point;
     if (!options.interactive) return observer;
     // Every point is kept for drawing the screen again; failed ones when they are shown.
@@ -137,12 +157,14 @@ PointObserver compare_file_observer(const RunOptions& options) {
 
 // What the options ask of the display and of the point stage, before graphics start.
 void prepare_options(const RunOptions& options) {
+    if (options.paper_figure) platform::request_paper_figure(paper_width(options));
     if (options.output != nullptr) {
         platform::request_screen_file(options.output);
         platform::request_default_video("headless");
     }
     set_check_tolerance({options.tolerance_f, options.tolerance_g});
     start_check_report(options);
+    use_distance_colours(options.colour_by_distance);
     if (options.interactive) keep_failed_points(options.show_rejected);
     set_point_observer(data_file_observer(options));
 }
@@ -181,13 +203,22 @@ void plot_compare_file(FILE* file, const CommandLine& command, const PointStageO
     hint_if_asked(command.options_given, options.compare, summary);
 }
 
+// Coverage asked for without a report to hold it: its lines alone, on standard output.
+bool write_coverage_alone(const RunOptions& options) {
+    if (!options.coverage || options.report || options.report_json != nullptr) return true;
+    write_coverage_summary(stdout, coverage_figures());
+    return standard_output_written() == kExitDone;
+}
+
 // After graphics have closed with status: the reports, and the status the run ends with.
 int finish_options(const RunOptions& options, int status) {
-    if (!wants_check_report(options)) return status;
-    const bool written = write_check_reports(options);
+    const bool coverage_written = write_coverage_alone(options);
+    if (!wants_check_report(options)) return status != kExitDone || coverage_written ? status : kExitFileNotWritten;
+    const bool written = write_check_reports(options) && coverage_written;
     if (status != kExitDone) return status;
     if (!written) return kExitFileNotWritten;
     if (options.strict && (check_report_has_failures() || check_report_has_incomplete_text())) return kExitDataError;
+    if (options.strict && options.coverage && coverage_has_long_gap()) return kExitDataError;
     return status;
 }
 
@@ -201,6 +232,12 @@ int draw_and_explore(const CommandLine& command, FILE* data_file, const char* da
         if (compare_file != nullptr) std::fclose(compare_file);
         return kExitNoGraphics;
     }
+    // NOTE: the legend is drawn before the points, to be seen while they come,
+    // and again after them, so that no point hides it.
+    if (options.colour_by_distance) draw_screen_legend(options.paper_figure);
+    // The windows' places are known once the scene is drawn.
+    if (options.paper_figure)
+        platform::set_paper_notes(paper_notes({options.colour_by_distance, options.show_rejected, options.show_missed}));
     if (settings.x_subdiv != 0) read_subdivision_file(settings.subdiv_file);
     PointStageOptions stage_options;
     stage_options.threads = options.threads;
@@ -211,9 +248,12 @@ int draw_and_explore(const CommandLine& command, FILE* data_file, const char* da
     if (!options.follow) hint_if_asked(command.options_given, options.data_file, read);
     if (compare_file != nullptr) plot_compare_file(compare_file, command, stage_options);
     if (options.show_rejected) redraw_rejected_on_top();
+    if (options.show_missed) draw_missed_samples();
+    if (options.colour_by_distance) draw_screen_legend(options.paper_figure);
     if (options.follow) platform::set_wait_hook(follow_intersection_points);
 
     const int16_t buttons = settings.mouse != 0 ? mouse_reset() : int16_t{0};
+    if (options.interactive) start_interactive_distance_colours(options);
     if (options.interactive) run_interactive({options.threads, buttons});
     else if (buttons != 0) explore_domains();
     else con::getch();
@@ -280,6 +320,15 @@ int run_program(int argc, char** argv) {
         std::fclose(data_file);
         if (compare_file != nullptr) std::fclose(compare_file);
         return refused;
+    }
+    if (options.coverage) {
+        // NOTE: made before anything is drawn, so that a refusal comes first and alone.
+        const std::string problem = start_coverage(options.coverage_radius, options.threads);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "encontro: %s\n", problem.c_str());
+            std::fclose(data_file);
+            return kExitUsage;
+        }
     }
 
     prepare_options(options);

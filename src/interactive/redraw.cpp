@@ -101,12 +101,13 @@ void draw_in_order(const PointPixelPlan& plan, size_t index, bool view_pixels = 
         for (int i = 0; i < count; ++i)
             note_shown(d.pixels.view.pixels[i].sx, d.pixels.view.pixels[i].sy, index, d.colours.view);
     }
-    plot_in_domain_window_at(d.pixels.domain_f, plan.box_f, d.colours.domain_f, settings.cor_moldf, plan.range_f,
-                             settings.mens_dom_f);
+    // NOTE: the captions keep the windows' colours, whatever colour the points take.
+    plot_in_domain_window_captioned(d.pixels.domain_f, plan.box_f, d.colours.domain_f, settings.cor_domf,
+                                    settings.cor_moldf, plan.range_f, settings.mens_dom_f);
     if (in_domain_box(d.pixels.domain_f, plan.box_f))
         note_shown(d.pixels.domain_f.px, d.pixels.domain_f.py, index, d.colours.domain_f);
-    plot_in_domain_window_at(d.pixels.domain_g, plan.box_g, d.colours.domain_g, settings.cor_moldg, plan.range_g,
-                             settings.mens_dom_g);
+    plot_in_domain_window_captioned(d.pixels.domain_g, plan.box_g, d.colours.domain_g, settings.cor_domg,
+                                    settings.cor_moldg, plan.range_g, settings.mens_dom_g);
     if (in_domain_box(d.pixels.domain_g, plan.box_g))
         note_shown(d.pixels.domain_g.px, d.pixels.domain_g.py, index, d.colours.domain_g);
 }

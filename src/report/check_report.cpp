@@ -16,6 +16,8 @@
 #include <string>
 
 #include "base/shown_text.h"
+#include "coverage/coverage.h"
+#include "coverage/coverage_report.h"
 #include "config/run_options.h"
 #include "datafiles/line_scanner.h"
 #include "datafiles/point_check.h"
@@ -292,6 +294,11 @@ void write_report_object(std::FILE* out, const CheckReport& report, ReportedFile
     write_distance_json(out, indent, "distance_g", report.g);
     std::fprintf(out, ",\n");
     write_distance_json(out, indent, "distance_fg", report.fg);
+    if (file == ReportedFile::data && coverage_started()) {
+        // NOTE: the coverage is measured for the data file's points.
+        std::fprintf(out, ",\n");
+        write_coverage_json(out, coverage_figures());
+    }
     if (added_section.json_keys != nullptr) added_section.json_keys(out, file, in);
     if (file == ReportedFile::data && comparing) {
         std::fprintf(out, ",\n%s\"compare\": ", in);
@@ -369,6 +376,10 @@ void write_file_summary(std::FILE* out, const CheckReport& report, ReportedFile 
         const uint64_t f = report.f.decades[decade], g = report.g.decades[decade];
         std::fprintf(out, "  %-7s %-*s %10" PRIu64 "   %-*s %10" PRIu64 "\n", decade_key(decade), kBarWidth,
                      bar(f, largest).c_str(), f, kBarWidth, bar(g, largest).c_str(), g);
+    }
+    if (file == ReportedFile::data && coverage_started()) {
+        std::fprintf(out, "\n");
+        write_coverage_summary(out, coverage_figures());
     }
     if (added_section.summary_lines != nullptr) added_section.summary_lines(out, file);
 }

@@ -7,13 +7,15 @@
 #include <cstdint>
 
 #include "config/settings.h"
+#include "geometry/domain_map.h"
 #include "geometry/view.h"
 #include "platform/machine/graphics.h"
+#include "scene/distance_colours.h"
 #include "scene/plot.h"
 
 namespace {
 
-constexpr int16_t kRejectedColour = 12;  // light red
+constexpr int16_t kRejectedColour = kRejectedPointColour;
 constexpr int kMaskWidth = 640;
 constexpr int kMaskHeight = 480;
 
@@ -40,6 +42,29 @@ void draw_rejected_point(const CheckedPoint& point) {
     } else {
         const ViewPoint view = project_view(x, y, z);
         set_and_mark(to_screen(view.h, view.k));
+    }
+}
+
+void draw_rejected_point_in_domains(const CheckedPoint& point) {
+    if (!point.check.passed) draw_failed_point_in_domains(*point.listed);
+}
+
+void draw_failed_point_in_domains(const IntersectionPoint& p) {
+    // NOTE: a point listed at no finite place is drawn nowhere, as in the 3D
+    // view. Only inside the window, as the passing points: a parameter that
+    // is not a number has no pixel (domain_to_pixel gives -32768).
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
+    struct Window {
+        DomainBox box;
+        DomainRange range;
+        double u, v;
+    };
+    const Window windows[] = {{domain_box_f(), domain_range_f(), p.uF, p.vF},
+                              {domain_box_g(), domain_range_g(), p.uG, p.vG}};
+    for (const Window& w : windows) {
+        const PixelPoint pixel = domain_to_pixel(w.u, w.v, w.box, w.range);
+        if (w.box.a <= pixel.px && pixel.px <= w.box.c && w.box.b <= pixel.py && pixel.py <= w.box.d)
+            set_and_mark({pixel.px, pixel.py});
     }
 }
 

@@ -9,5 +9,11 @@
 
 // Draws a point that failed and whose listed x, y and z are finite; a point observer.
 void draw_rejected_point(const CheckedPoint& point);
+// Draws a point that failed and whose listed x, y and z are finite in F's
+// domain window at (uF, vF) and in G's at (uG, vG), where those lie inside
+// the windows; kept on top like the others. A point observer.
+void draw_rejected_point_in_domains(const CheckedPoint& point);
+// The same for a failed point's listed values (a screen drawn again).
+void draw_failed_point_in_domains(const IntersectionPoint& listed);
 // Paints the rejected points' pixels again, over what the stage drew after them.
 void redraw_rejected_on_top();

@@ -197,8 +197,9 @@ void plot_in_domain_window(double u, double v, const DomainBox& box, int16_t poi
     plot_in_domain_window_at(domain_to_pixel(u, v, box, range), box, point_colour, frame_colour, range, caption);
 }
 
-void plot_in_domain_window_at(PixelPoint p, const DomainBox& box, int16_t point_colour, int16_t frame_colour,
-                              const DomainRange& range, char* caption) {
+void plot_in_domain_window_captioned(PixelPoint p, const DomainBox& box, int16_t point_colour,
+                                     int16_t caption_colour, int16_t frame_colour, const DomainRange& range,
+                                     char* caption) {
     if (!same_box(box, last_frame_box)) {
         last_frame_box = box;
         gfx::setcolor(frame_colour);
@@ -206,7 +207,7 @@ void plot_in_domain_window_at(PixelPoint p, const DomainBox& box, int16_t point_
         if (captions_drawn < kMaxCaptions) {
             prepare_caption(caption);
             ++captions_drawn;
-            gfx::setcolor(point_colour);
+            gfx::setcolor(caption_colour);
             gfx::outtextxy(box.a, wrap16(box.b - kCaptionRise), caption);
         }
     }

@@ -8,9 +8,16 @@
 
 void plot_in_domain_window(double u, double v, const DomainBox& box, int16_t point_colour,
                            int16_t frame_colour, const DomainRange& range, char* caption);
-// The same, with the point's pixel given: domain_to_pixel(u, v, box, range).
-void plot_in_domain_window_at(PixelPoint pixel, const DomainBox& box, int16_t point_colour, int16_t frame_colour,
-                              const DomainRange& range, char* caption);
+// The same, with the point's pixel given: domain_to_pixel(u, v, box, range),
+// the caption (drawn with the frame, at most twice a run) in caption_colour.
+void plot_in_domain_window_captioned(PixelPoint pixel, const DomainBox& box, int16_t point_colour,
+                                     int16_t caption_colour, int16_t frame_colour, const DomainRange& range,
+                                     char* caption);
+// The same, the caption in the point's colour.
+inline void plot_in_domain_window_at(PixelPoint pixel, const DomainBox& box, int16_t point_colour,
+                                     int16_t frame_colour, const DomainRange& range, char* caption) {
+    plot_in_domain_window_captioned(pixel, box, point_colour, point_colour, frame_colour, range, caption);
+}
 // Sets pixels drawn between the windows' points (the 3D view's), in their
 // order, keeping account of the frames they land on: a frame they leave alone
 // need not be drawn again for the next point.

@@ -2,10 +2,13 @@
 #include "scene/point_pixels.h"
 
 #include "config/settings.h"
+#include "scene/distance_colours.h"
 #include "scene/domain_window.h"
 
 PointPixelPlan point_pixel_plan() {
-    return {view_frame(), settings.graf_x != 0, domain_box_f(), domain_box_g(), domain_range_f(), domain_range_g()};
+    return {view_frame(),     settings.graf_x != 0, domain_box_f(),
+            domain_box_g(),   domain_range_f(),     domain_range_g(),
+            distance_colours_in_use()};
 }
 
 PointPixels point_pixels(const PointPixelPlan& plan, const SurfacePoint& f, double uF, double vF, double uG,
@@ -22,9 +25,18 @@ void draw_point_pixels(const PointPixelPlan& plan, const PointPixels& pixels) {
     // NOTE: the 3D view's pixels are told to the domain windows, so that their
     // frames are drawn again only when one of these pixels changed a frame's.
     // A block's pixels in the order plot_block_pixels sets them; one pixel: the first.
-    plot_pixels_noting_frames(pixels.view.pixels, plan.blocks ? 4 : 1, settings.cor_inter);
-    plot_in_domain_window_at(pixels.domain_f, plan.box_f, settings.cor_domf, settings.cor_moldf, plan.range_f,
-                             settings.mens_dom_f);
-    plot_in_domain_window_at(pixels.domain_g, plan.box_g, settings.cor_domg, settings.cor_moldg, plan.range_g,
-                             settings.mens_dom_g);
+    if (pixels.colour == 0) {
+        plot_pixels_noting_frames(pixels.view.pixels, plan.blocks ? 4 : 1, settings.cor_inter);
+        plot_in_domain_window_at(pixels.domain_f, plan.box_f, settings.cor_domf, settings.cor_moldf, plan.range_f,
+                                 settings.mens_dom_f);
+        plot_in_domain_window_at(pixels.domain_g, plan.box_g, settings.cor_domg, settings.cor_moldg, plan.range_g,
+                                 settings.mens_dom_g);
+        return;
+    }
+    // A colour of its own: the captions keep the windows' colours.
+    plot_pixels_noting_frames(pixels.view.pixels, plan.blocks ? 4 : 1, pixels.colour);
+    plot_in_domain_window_captioned(pixels.domain_f, plan.box_f, pixels.colour, settings.cor_domf, settings.cor_moldf,
+                                    plan.range_f, settings.mens_dom_f);
+    plot_in_domain_window_captioned(pixels.domain_g, plan.box_g, pixels.colour, settings.cor_domg, settings.cor_moldg,
+                                    plan.range_g, settings.mens_dom_g);
 }

@@ -21,6 +21,7 @@ struct PointPixelPlan {
     bool blocks;  // graf_x: a 2 x 2 block, else one pixel
     DomainBox box_f, box_g;
     DomainRange range_f, range_g;
+    bool distance_colours;  // each point in the colour of its distance (distance_colours.h)
 };
 PointPixelPlan point_pixel_plan();  // one thread only (the view's cache)
 
@@ -28,10 +29,15 @@ struct PointPixels {
     BlockPixels view;  // a block's four pixels; one pixel: the first only
     PixelPoint domain_f;
     PixelPoint domain_g;
+    // The colour of all three views' pixels: 0 for the settings' colours
+    // (cor_inter, cor_domf, cor_domg); else the point's distance colour, found
+    // with its pixels on the thread that checked it.
+    uint8_t colour;
 };
 // Any thread. f = F(uF, vF).
 PointPixels point_pixels(const PointPixelPlan& plan, const SurfacePoint& f, double uF, double vF, double uG,
                          double vG);
 // Draws them as plot_block or plot_point, then plot_in_domain_window for F and
-// G, would: in the colours and with the captions of the settings. Drawing thread.
+// G, would: in the colours and with the captions of the settings (the points
+// in their own colour when they have one). Drawing thread.
 void draw_point_pixels(const PointPixelPlan& plan, const PointPixels& pixels);

@@ -192,6 +192,32 @@ TEST_F(CommandLineTable, AcceptedValues) {
     EXPECT_EQ(read({"dados.txt", "--report-json", "-", "--rejects", "-"}).action, CommandAction::run);
 }
 
+TEST_F(CommandLineTable, FigureWidthsInEveryUnit) {
+    struct Case {
+        const char* width;
+        double points;
+    };
+    const double cm = 72 / 2.54;
+    const Case cases[] = {
+        {"16cm", 16 * cm},   {"8.5cm", 8.5 * cm}, {"85mm", 8.5 * cm}, {"3.35in", 3.35 * 72}, {"240pt", 240},
+        {".5in", 36},        {"7.cm", 7 * cm},    {"200cm", 200 * cm}, {"2000mm", 200 * cm}, {"0.01pt", 0.01},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(figure_width_in_points(c.width), c.points, 1e-9) << c.width;
+        const CommandLine command = read({"dados.txt", "--figure", "paper", "--figure-width", c.width, "-o", "f.pdf"});
+        ASSERT_EQ(command.action, CommandAction::run) << c.width << ": " << command.problem;
+        EXPECT_TRUE(command.options.paper_figure);
+        EXPECT_NEAR(command.options.figure_width_pt, c.points, 1e-9) << c.width;
+    }
+    for (const char* width : {"16", "0cm", "0.0mm", "-1cm", "200.001cm", "2000.01mm", "79in", "5670pt", "1e2pt",
+                              "16 cm", " 16cm", "16Cm", "16cms", "cm", ".cm", "1.2.3cm", "99999999999cm"})
+        EXPECT_EQ(figure_width_in_points(width), 0) << width;
+    const CommandLine colours = read({"dados.txt", "--colour-by=distance"});
+    EXPECT_EQ(colours.action, CommandAction::run);
+    EXPECT_TRUE(colours.options.colour_by_distance);
+    EXPECT_FALSE(read({"dados.txt"}).options.colour_by_distance || read({"dados.txt"}).options.paper_figure);
+}
+
 TEST(CommandLineHelp, ListsEveryOption) {
     char* text = nullptr;
     size_t size = 0;
@@ -201,7 +227,8 @@ TEST(CommandLineHelp, ListsEveryOption) {
     const std::string help(text, size);
     free(text);
     for (const char* option : {"-o, --output FILE", "--report ", "--report-json FILE", "--rejects FILE", "--strict",
-                               "--show-rejected", "--follow", "--threads N", "-h, --help", "--version", "    --  "}) {
+                               "--show-rejected", "--follow", "--threads N", "--colour-by WHAT", "--figure paper",
+                               "--figure-width W", "-h, --help", "--version", "    --  "}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(help.rfind("Usage: encontro [OPTION]... DATA_FILE\n", 0), 0u);

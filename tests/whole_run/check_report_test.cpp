@@ -1062,6 +1062,24 @@ TEST_F(CheckReportRun, AnInteractiveRunDrawsTheCompareFilesPointsAgainInLightGre
     EXPECT_GT(testing_support::histogram(turned)[14], 100);
 }
 
+TEST_F(CheckReportRun, TheCoverageIsTheDataFilesOwnWhateverTheCompareFileHolds) {
+    const ExampleFiles files = example_files();
+    dir.write("dados.txt", files.without_loop);
+    dir.write("other.txt", files.all);  // the loop the data file misses
+    ASSERT_EQ(run({"dados.txt", "--coverage", "--report-json", "alone.json"}).exit_status, kExitDone);
+    const RunResult compared = run({"dados.txt", "--coverage", "--compare", "other.txt", "--report-json", "r.json"});
+    ASSERT_EQ(compared.exit_status, kExitDone) << compared.err;
+    const std::string alone = read_file_bytes(dir.file("alone.json")), json = read_file_bytes(dir.file("r.json"));
+    const size_t from_alone = alone.find("\n  \"coverage\": "), from = json.find("\n  \"coverage\": ");
+    ASSERT_NE(from_alone, std::string::npos) << alone;
+    ASSERT_NE(from, std::string::npos) << json;
+    const std::string coverage_alone = alone.substr(from_alone, alone.rfind("\n}\n") - from_alone);
+    const size_t compare_key = json.find(",\n  \"compare\": {");
+    ASSERT_NE(compare_key, std::string::npos) << json;
+    EXPECT_EQ(json.substr(from, compare_key - from), coverage_alone);
+    EXPECT_NE(coverage_alone.find("\"components_missed\": 1,"), std::string::npos) << coverage_alone;
+}
+
 TEST_F(CheckReportRun, ACompareFileThatCannotBeOpenedIsNamedBeforeAnythingIsDrawn) {
     dir.write("dados.txt", "(ponto inter)\n" + intersection_line(0.5) + "\n");
     ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0755), 0);

@@ -351,7 +351,7 @@ TEST_F(InteractiveRun, EveryHeadlessRunEnds) {
         {"a key that is no control", std::string(kAway) + "key x\nkey v\n", ""},
         {"the script used up", std::string(kAway) + "key v\n",
          "fi=-0.80000000000000004\nteta=-0.90000000000000002\ntam=30\nxcentro=399\nycentro=239\n"},
-        {"c without the colours module", std::string(kAway) + "key c\n", ""},
+        {"c, and c again", std::string(kAway) + "key c\nkey c\n", ""},
         {"no mouse", "buttons 0\nkey v\n",
          "fi=-0.80000000000000004\nteta=-0.90000000000000002\ntam=30\nxcentro=399\nycentro=239\n"},
     };

@@ -645,3 +645,40 @@ TEST(WindowWithoutDisplay, GraphicsFailWithTheMessageAndTheReason) {
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     }
 }
+
+namespace {
+
+// The distance colours and their legend in the window: the picture of the
+// headless run with the same options.
+TEST_F(WindowRun, ColoursByDistanceShowAsInTheHeadlessSnapshot) {
+    const std::string data = "cabecalho\n(1 2 3) (0.5 0.5) (0.5 0.5)\n" + read_file_bytes(
+        std::string(ENCONTRO_SOURCE_DIR) + "/examples/dados.txt");
+    TempDir headless;
+    headless.write("dados.txt", data);
+    headless.write("encontro.cfg", kConfig);
+    RunOptions shot;
+    shot.args = {"--colour-by", "distance", "--show-rejected", "dados.txt"};
+    shot.cwd = headless.path();
+    shot.env["ENCONTRO_SNAPSHOT"] = headless.file("shot.png");
+    ASSERT_EQ(run_encontro(shot).exit_status, 0);
+    const Image expected = read_png(headless.file("shot.png"));
+    ASSERT_TRUE(expected.ok());
+
+    TempDir dir;
+    dir.write("dados.txt", data);
+    dir.write("encontro.cfg", kConfig);
+    RunOptions options;
+    options.args = {"--colour-by", "distance", "--show-rejected", "dados.txt"};
+    options.cwd = dir.path();
+    options.env = {{"ENCONTRO_VIDEO", "window"}, {"ENCONTRO_SCALE", "1"}};
+    BackgroundRun run(options, xvfb_->display());
+    const unsigned long window = xvfb_->find_window(kTitle, kWindowTimeoutMs);
+    ASSERT_NE(window, 0u) << run.err();
+    const RgbImage want = snapshot_colours(expected);
+    std::string where;
+    EXPECT_EQ(count_differences(wait_for_picture(window, want), want, &where), 0) << where;
+    xvfb_->key(window, "a");
+    EXPECT_TRUE(run.wait_exit(5000).has_value());
+}
+
+}  // namespace

@@ -53,6 +53,14 @@ struct Recorder {
     std::string pending_text;
     bool pending_open = false;
     uint32_t current = 0;  // id that pixel changes are given
+    // Lines and texts drawn in the background colour (colour 0), kept apart
+    // when asked for: they change no pixel of the background, so the owners
+    // know nothing of them. Each drawing once.
+    bool background_requested = false;
+    bool keep_background = false;
+    std::vector<Shape> background;
+    std::vector<std::string> background_texts;
+    std::unordered_set<std::string> background_seen;
 };
 
 Recorder rec;
@@ -180,7 +188,7 @@ FigureItem box_item(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint8_t colo
 // The visible pieces of a kept line: the runs of its drawn steps whose pixels
 // do not hold the background now, each a stroke along the line (a single
 // pixel a box), dashed with the phase its first step had on the screen.
-void add_line(const Shape& s, const uint8_t* pixels, std::vector<FigureItem>& items) {
+void add_line(const Shape& s, const uint8_t* pixels, std::vector<FigureItem>& items, bool on_background = false) {
     const LineSteps line(s.x1, s.y1, s.x2, s.y2);
     const StepDashes dashes = dashes_of(s.pattern);
     int64_t start = -1, end = -1, start_x = 0, start_y = 0;
@@ -233,7 +241,9 @@ void add_line(const Shape& s, const uint8_t* pixels, std::vector<FigureItem>& it
         const int64_t a = line.a0 + line.sa * i, b = line.b0 + line.sb * line.minor_offset(i);
         const int64_t x = line.x_major ? a : b, y = line.x_major ? b : a;
         // NOTE: the steps kept lie in the clip, inside the screen; the test is a guard.
-        if (x < 0 || y < 0 || x >= kScreenWidth || y >= kMaxScreenHeight || pixels[pixel_index(x, y)] == 0) {
+        // NOTE: a drawing in the background colour shows where the screen still holds the background.
+        if (x < 0 || y < 0 || x >= kScreenWidth || y >= kMaxScreenHeight ||
+            (pixels[pixel_index(x, y)] == 0) != on_background) {
             flush();
             continue;
         }
@@ -349,7 +359,29 @@ std::string identity_of(const Shape& s) {
     return key;
 }
 
+// Keeps a line or text drawn in the background colour, once.
+void keep_background_drawing(const Shape& shape, const char* text) {
+    std::string key(reinterpret_cast<const char*>(&shape.kind), 1);
+    auto put = [&key](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
+    put(&shape.x1, sizeof shape.x1);
+    put(&shape.y1, sizeof shape.y1);
+    put(&shape.x2, sizeof shape.x2);
+    put(&shape.y2, sizeof shape.y2);
+    put(&shape.first, sizeof shape.first);
+    put(&shape.last, sizeof shape.last);
+    put(&shape.pattern, sizeof shape.pattern);
+    if (text != nullptr) key += text;
+    if (!rec.background_seen.insert(key).second) return;
+    rec.background.push_back(shape);
+    if (text != nullptr) {
+        rec.background.back().text = static_cast<uint32_t>(rec.background_texts.size());
+        rec.background_texts.emplace_back(text);
+    }
+}
+
 }  // namespace
+
+void request_background_drawings(bool on) { rec.background_requested = on; }
 
 void request_figure(bool on) { rec.requested = on; }
 
@@ -361,6 +393,10 @@ void figure_start(int width, int height) {
     rec.texts.clear();
     rec.pending_open = false;
     rec.current = 0;
+    rec.keep_background = figure_recording && rec.background_requested;
+    rec.background.clear();
+    rec.background_texts.clear();
+    rec.background_seen.clear();
     if (figure_recording) rec.owner.assign(kPixels, 0);
     else std::vector<uint32_t>().swap(rec.owner);
 }
@@ -377,6 +413,7 @@ void figure_begin_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t f
     s.y2 = y2;
     s.first = first;
     s.last = last;
+    if (colour == 0 && rec.keep_background) keep_background_drawing(s, nullptr);
     begin(s);
 }
 
@@ -404,6 +441,7 @@ void figure_begin_text(int64_t left, int64_t top, const char* text, int64_t clip
     s.clip[1] = static_cast<int16_t>(clip_y0);
     s.clip[2] = static_cast<int16_t>(clip_x1);
     s.clip[3] = static_cast<int16_t>(clip_y1);
+    if (colour == 0 && rec.keep_background) keep_background_drawing(s, text);
     begin(s);
     if (rec.pending_open) rec.pending_text = text;
 }
@@ -437,7 +475,12 @@ void figure_area_cleared(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     }
 }
 
-Figure recorded_figure() {
+void pause_figure(bool paused) {
+    // Recording goes on only in a session that records (figure_start made the owners).
+    if (!rec.owner.empty()) figure_recording = !paused;
+}
+
+Figure recorded_figure(bool texts_as_text) {
     const Screen& s = screen();
     Figure figure;
     figure.width = s.width;
@@ -446,6 +489,12 @@ Figure recorded_figure() {
     figure.palette[0] = kStandardPalette[s.background & 15];
     if (!figure_recording) return figure;
 
+    // Drawings in the background colour first: whatever was drawn over them
+    // since covers them, and where they erased something it is not painted.
+    for (const Shape& shape : rec.background) {
+        if (shape.kind == ShapeKind::line) add_line(shape, s.pixels, figure.items, true);
+        else if (texts_as_text) figure.texts.push_back({shape.x1, shape.y1, rec.background_texts[shape.text], 0});
+    }
     // The last of identical drawings stands for them all.
     std::vector<bool> kept(rec.shapes.size(), false);
     std::unordered_set<std::string> seen;
@@ -458,6 +507,7 @@ Figure recorded_figure() {
         if (!kept[i]) continue;
         const Shape& shape = rec.shapes[i];
         if (shape.kind == ShapeKind::line) add_line(shape, s.pixels, figure.items);
+        else if (texts_as_text) figure.texts.push_back({shape.x1, shape.y1, rec.texts[shape.text], shape.colour});
         else add_text(shape, rec.texts[shape.text], s.pixels, figure.items);
     }
     add_pixels(s.width, s.height, figure.items);

@@ -19,6 +19,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -28,6 +29,12 @@ extern bool figure_recording;
 
 // Asks for a figure of the graphics session that starts next (or stops asking).
 void request_figure(bool on);
+// Asks for the lines and texts drawn in the background colour (colour 0) to be
+// kept too, for a figure that draws them in a colour of their own: they come
+// first among the items (where the screen still holds the background), with
+// colour 0, and among the texts. Off by default: the screen's figure shows
+// them as the screen does, not at all.
+void request_background_drawings(bool on);
 // Called by initgraph with the new mode: forgets all that was recorded and
 // records from now on when a figure was asked for.
 void figure_start(int width, int height);
@@ -66,16 +73,30 @@ struct FigureItem {
     double dash_offset = 0;
 };
 
+// A text kept whole, as drawn: its top-left corner, in the 8 x 8 font's place.
+struct FigureText {
+    int64_t left = 0, top = 0;
+    std::string text;
+    uint8_t colour = 0;
+};
+
 // The figure of the screen as it stands: its size, the palette (entry 0 the
-// background's colour, 0xRRGGBB), and what to paint over the background in order.
+// background's colour, 0xRRGGBB), and what to paint over the background in
+// order; the texts as texts when asked for (else they are among the items).
 struct Figure {
     int width = 0, height = 0;
     uint32_t palette[16] = {};
     std::vector<FigureItem> items;
+    std::vector<FigureText> texts;
 };
 
-// Builds the figure from what was recorded and the screen as it stands.
-Figure recorded_figure();
+// Builds the figure from what was recorded and the screen as it stands. With
+// texts_as_text, every kept text (one that still owns a pixel) is in texts,
+// whole, and not among the items.
+Figure recorded_figure(bool texts_as_text = false);
+// While paused, drawing is not recorded (the pixels it changes keep the
+// shapes they had): for what the screen shows but a figure draws its own way.
+void pause_figure(bool paused);
 // Shapes held by the recorder, left out ones included (for tests of its memory bound).
 size_t figure_shapes_held();
 

@@ -2,6 +2,7 @@
 #include "platform/output/screen_files.h"
 
 #include "base/text_ops.h"
+#include "platform/output/paper_figure.h"
 #include "platform/output/snapshot.h"
 #include "platform/output/vector_figure.h"
 
@@ -17,11 +18,19 @@ constexpr ScreenFileFormat kScreenFileFormats[] = {
     {".pdf", true, figure_or_report},
 };
 
+// A figure for print, in each format, is drawn from the recorded figure.
+constexpr ScreenFileFormat kPaperFileFormats[] = {
+    {".png", true, paper_figure_or_report},
+    {".svg", true, paper_figure_or_report},
+    {".pdf", true, paper_figure_or_report},
+};
+
 }  // namespace
 
 const ScreenFileFormat* screen_file_format(const char* file) {
     if (file == nullptr) return nullptr;
-    for (const ScreenFileFormat& format : kScreenFileFormats) {
+    const auto& formats = paper_figure_requested() ? kPaperFileFormats : kScreenFileFormats;
+    for (const ScreenFileFormat& format : formats) {
         if (ends_with_nocase(file, format.extension)) return &format;
     }
     return nullptr;

@@ -1,29 +1,16 @@
-// Vector figures with cairo's SVG and PDF surfaces. Consecutive items of one
-// colour and style go into one path, so the file holds a few long paths
-// rather than one element per line.
-//
-// cairo is loaded when the first figure is written, not linked: its libraries
-// (fontconfig, freetype, pixman, ...) would otherwise be loaded and relocated
-// at the start of every run, figure or not, a few milliseconds each time.
+// Vector figures with cairo's SVG and PDF surfaces (cairo is loaded when the
+// first figure is written: cairo_library.h). Consecutive items of one colour
+// and style go into one path, so the file holds a few long paths rather than
+// one element per line.
 #include "platform/output/vector_figure.h"
 
 #include <cstdio>
 #include <cstring>
 
-// NOTE: every build but the browser's has cairo's headers (CMake requires
-// them); without them a figure cannot be written and says so.
-#if __has_include(<cairo.h>)
-#include <cairo-pdf.h>
-#include <cairo-svg.h>
-#include <cairo.h>
-#include <dlfcn.h>
-#define ENCONTRO_HAVE_CAIRO 1
-#else
-#define ENCONTRO_HAVE_CAIRO 0
-#endif
-
 #include "base/shown_text.h"
 #include "base/text_ops.h"
+#include "platform/output/cairo_library.h"
+#include "platform/output/figure_paint.h"
 #include "platform/system/atomic_file.h"
 
 namespace platform {
@@ -45,49 +32,6 @@ bool figure_or_report(const char* file) {
 #if ENCONTRO_HAVE_CAIRO
 
 namespace {
-
-// The library's name as the loader knows it (its ABI version has been 2 since cairo 1.0).
-constexpr const char* kCairoLibrary = "libcairo.so.2";
-
-#define ENCONTRO_CAIRO_FUNCTIONS(X)                                                                           \
-    X(cairo_svg_surface_create_for_stream) X(cairo_svg_surface_set_document_unit)                            \
-    X(cairo_pdf_surface_create_for_stream) X(cairo_create) X(cairo_status) X(cairo_destroy)                  \
-    X(cairo_surface_finish) X(cairo_surface_status) X(cairo_surface_destroy) X(cairo_status_to_string)       \
-    X(cairo_set_source_rgb) X(cairo_rectangle) X(cairo_fill) X(cairo_set_line_width) X(cairo_set_line_cap)  \
-    X(cairo_set_line_join) X(cairo_move_to) X(cairo_line_to) X(cairo_set_dash) X(cairo_stroke)
-
-// The cairo functions the figures use, looked up in the loaded library.
-struct Cairo {
-#define ENCONTRO_CAIRO_POINTER(name) decltype(&::name) name = nullptr;
-    ENCONTRO_CAIRO_FUNCTIONS(ENCONTRO_CAIRO_POINTER)
-#undef ENCONTRO_CAIRO_POINTER
-};
-
-// Loads cairo once; nullptr, with *error set, when it cannot be loaded.
-const Cairo* load_cairo(std::string* error) {
-    static Cairo cairo;
-    static bool tried = false;
-    static std::string failure;
-    if (!tried) {
-        tried = true;
-        void* library = dlopen(kCairoLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            const char* why = dlerror();
-            failure = std::string("cannot load ") + kCairoLibrary + (why != nullptr ? std::string(": ") + why : "");
-        }
-#define ENCONTRO_CAIRO_LOOKUP(name)                                                                 \
-    if (library != nullptr && failure.empty()) {                                                    \
-        void* symbol = dlsym(library, #name);                                                       \
-        if (symbol == nullptr) failure = std::string(kCairoLibrary) + " has no " + #name;           \
-        else std::memcpy(&cairo.name, &symbol, sizeof symbol);                                      \
-    }
-        ENCONTRO_CAIRO_FUNCTIONS(ENCONTRO_CAIRO_LOOKUP)
-#undef ENCONTRO_CAIRO_LOOKUP
-    }
-    if (failure.empty()) return &cairo;
-    *error = failure;
-    return nullptr;
-}
 
 cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length) {
     auto* file = static_cast<std::FILE*>(closure);
@@ -114,11 +58,15 @@ void add_to_path(const Cairo& c, cairo_t* cr, const FigureItem& item) {
     }
 }
 
-void paint(const Cairo& c, cairo_t* cr, const Figure& figure) {
-    set_colour(c, cr, figure.palette[0]);
-    c.cairo_rectangle(cr, 0, 0, figure.width, figure.height);
-    c.cairo_fill(cr);
-    c.cairo_set_line_width(cr, 1.0);
+}  // namespace
+
+void paint_figure(const Cairo& c, cairo_t* cr, const Figure& figure, double line_width, bool background) {
+    if (background) {
+        set_colour(c, cr, figure.palette[0]);
+        c.cairo_rectangle(cr, 0, 0, figure.width, figure.height);
+        c.cairo_fill(cr);
+    }
+    c.cairo_set_line_width(cr, line_width);
     c.cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
     c.cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     const std::vector<FigureItem>& items = figure.items;
@@ -136,8 +84,6 @@ void paint(const Cairo& c, cairo_t* cr, const Figure& figure) {
         i = end;
     }
 }
-
-}  // namespace
 
 bool write_figure(const char* file, const Figure& figure, FigureFormat format, std::string* error) {
     if (format == FigureFormat::none) {
@@ -160,7 +106,7 @@ bool write_figure(const char* file, const Figure& figure, FigureFormat format, s
             surface = c.cairo_pdf_surface_create_for_stream(write_to_file, out, figure.width, figure.height);
         }
         cairo_t* cr = c.cairo_create(surface);
-        paint(c, cr, figure);
+        paint_figure(c, cr, figure, 1.0);
         cairo_status_t status = c.cairo_status(cr);
         c.cairo_destroy(cr);
         c.cairo_surface_finish(surface);
