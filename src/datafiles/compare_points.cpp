@@ -3,7 +3,6 @@
 #include "datafiles/compare_points.h"
 
 #include "config/settings.h"
-#include "datafiles/point_pipeline.h"
 #include "scene/distance_colours.h"
 
 namespace {
@@ -32,25 +31,16 @@ private:
 };
 
 // For its lifetime the compare file's points are in one colour whatever their
-// distances, and are not taken by what measures the data file's points (the
-// coverage of the true curve); both as before after.
-class DataFileOnly {
+// distances (the stage takes the setting when it starts), as before after.
+class OneColour {
 public:
-    DataFileOnly()
-        : distance_colours_(distance_colours_in_use()), sink_(pipeline_detail::passed_point_sink) {
-        use_distance_colours(false);
-        set_passed_point_sink(nullptr);
-    }
-    ~DataFileOnly() {
-        use_distance_colours(distance_colours_);
-        set_passed_point_sink(sink_);
-    }
-    DataFileOnly(const DataFileOnly&) = delete;
-    DataFileOnly& operator=(const DataFileOnly&) = delete;
+    OneColour() : distance_colours_(distance_colours_in_use()) { use_distance_colours(false); }
+    ~OneColour() { use_distance_colours(distance_colours_); }
+    OneColour(const OneColour&) = delete;
+    OneColour& operator=(const OneColour&) = delete;
 
 private:
     bool distance_colours_;
-    PassedPointSink sink_;
 };
 
 }  // namespace
@@ -58,7 +48,9 @@ private:
 PointFileSummary plot_compare_points(FILE* file, const char* file_name, const PointStageOptions& options) {
     PointStageOptions once = options;
     once.follow = false;
-    const DataFileOnly data_file_only;
+    // NOTE: what measures the data file's points (the coverage) does not take these.
+    once.measured = false;
+    const OneColour one_colour;
     const PointColours green(kComparePointColour);
     return plot_intersection_points(file, file_name, once);
 }

@@ -46,12 +46,20 @@ int threads_for(const PointStageOptions& options, const PointSource& source) {
     return std::clamp(threads, 1, kMaxThreads);
 }
 
+// What the pixels of the stage's points depend on, and whether they are measured.
+PointPixelPlan stage_plan(const PointStageOptions& options) {
+    PointPixelPlan plan = point_pixel_plan();
+    plan.measured = options.measured;
+    return plan;
+}
+
 // One run of the stage over one file.
 struct Stage {
     Stage(FILE* data, const char* file_name, const PointStageOptions& options)
         : file(data, std::fclose),
           source(::fileno(data), file_name, options.follow),
           name(file_name),
+          plan(stage_plan(options)),
           pipeline(source, plan, threads_for(options, source), options.chunk_bytes,
                    point_observer != nullptr || plan.distance_colours),
           progress(source.initial_size()),
@@ -65,7 +73,7 @@ struct Stage {
     std::string name;
     // Neither the view, box nor range changes while the points are drawn:
     // taken here, on the drawing thread, before the workers start.
-    PointPixelPlan plan = point_pixel_plan();
+    PointPixelPlan plan;
     PointPipeline pipeline;
     ReadProgress progress;
     gfx::ViewportSettings view;  // the viewport the points are drawn in

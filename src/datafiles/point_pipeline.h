@@ -97,7 +97,7 @@ inline void check_piece_point(PiecePoint& piece, PointCheck* check, const PointP
     }
     if (piece.passed) {
         piece.pixels = point_pixels(plan, f, uF, vF, uG, vG);
-        if (pipeline_detail::passed_point_sink != nullptr) pipeline_detail::passed_point_sink(f);
+        if (plan.measured && pipeline_detail::passed_point_sink != nullptr) pipeline_detail::passed_point_sink(f);
         // NOTE: a stage whose points take the colours of their distances is
         // observed (keeps the checks' distances), so an unobserved one never
         // looks at the plan's colours.

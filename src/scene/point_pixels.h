@@ -22,6 +22,9 @@ struct PointPixelPlan {
     DomainBox box_f, box_g;
     DomainRange range_f, range_g;
     bool distance_colours;  // each point in the colour of its distance (distance_colours.h)
+    // Its passing points are also handed to what measures the data file's
+    // points (the coverage); not a compare file's.
+    bool measured = true;
 };
 PointPixelPlan point_pixel_plan();  // one thread only (the view's cache)
 
