@@ -33,6 +33,20 @@ size_t chunk_cut(const char* data, size_t size, size_t limit, bool at_end) {
 void scan_and_check_chunk(PointChunk& chunk) {
     chunk.pieces.clear();
     chunk.checks.clear();
+    chunk.writes.clear();
+    chunk.last_passed = SIZE_MAX;
+    if (chunk.write_plan != nullptr) {
+        const PointWritePlan& write_plan = *chunk.write_plan;
+        scan_pieces(chunk, PointPipeline::kChunkPieces, [&chunk, &write_plan](PiecePoint& piece, PointCheck&) {
+            piece.writes_begin = static_cast<uint32_t>(chunk.writes.size());
+            if (piece.passed) {
+                append_point_writes(*chunk.plan, write_plan, piece.pixels, chunk.writes);
+                chunk.last_passed = chunk.pieces.size();
+            }
+            chunk.pieces.push_back(piece);
+        });
+        return;
+    }
     scan_pieces(chunk, PointPipeline::kChunkPieces, [&chunk](PiecePoint& piece, PointCheck& check) {
         chunk.pieces.push_back(piece);
         if (chunk.observed) chunk.checks.push_back(check);
@@ -50,9 +64,11 @@ void complete_piece_point(PiecePoint& piece, const IntersectionPoint& carried, P
 }
 
 PointPipeline::PointPipeline(PointSource& source, const PointPixelPlan& plan, int threads, size_t chunk_bytes,
-                             bool observed)
+                             bool observed, const PointWritePlan* write_plan)
     : source_(source),
       plan_(plan),
+      write_plan_(write_plan != nullptr ? *write_plan : PointWritePlan{}),
+      prepare_writes_(write_plan != nullptr && !observed),
       threads_(std::max(threads, 1)),
       observed_(observed),
       limit_(std::max<size_t>(chunk_bytes, 1)),
@@ -130,6 +146,7 @@ bool PointPipeline::fill(PointChunk& chunk, bool may_wait, void (*idle)()) {
             next_starts_file_ = false;
             chunk.sequence = next_sequence_++;
             chunk.plan = &plan_;
+            chunk.write_plan = prepare_writes_ ? &write_plan_ : nullptr;
             return true;
         }
         if (at_end_) {
@@ -229,6 +246,8 @@ PointChunk* PointPipeline::next_chunk(Wait wait, void (*idle)()) {
                 // NOTE: not scanned here: the drawing thread scans it as it draws.
                 chunk->pieces.clear();
                 chunk->checks.clear();
+                chunk->writes.clear();
+                chunk->last_passed = SIZE_MAX;
                 std::lock_guard<std::mutex> lock(mutex_);
                 handed_ = chunk->sequence + 1;
                 return chunk;

@@ -36,6 +36,7 @@
 #include "datafiles/point_source.h"
 #include "geometry/surfaces.h"
 #include "scene/point_pixels.h"
+#include "scene/point_writes.h"
 
 // One piece of a line, as the scan and check left it.
 struct PiecePoint {
@@ -49,6 +50,7 @@ struct PiecePoint {
     // thread completes the point (complete_piece_point).
     int8_t known;
     bool passed;
+    uint32_t writes_begin;    // with writes prepared: the chunk's writes before this piece's
     IntersectionPoint point;  // the values after this piece
     PointPixels pixels;       // where it is drawn, when it passed
 };
@@ -69,6 +71,11 @@ struct PointChunk {
     // Observed: the check's outcome of each piece, beside it. Apart, so that
     // the records the drawing thread reads stay small when nobody observes.
     std::vector<PointCheck> checks;
+    // With write_plan set (not observed): the pixel writes of the scanned pieces
+    // that passed, in order (PiecePoint::writes_begin), and the last of them.
+    const PointWritePlan* write_plan = nullptr;
+    std::vector<gfx::PixelWrite> writes;
+    size_t last_passed = SIZE_MAX;  // index in pieces, SIZE_MAX for none
 };
 
 // F and the check, for a piece whose seven values are all set, and the
@@ -154,7 +161,8 @@ bool scan_pieces(PointChunk& chunk, size_t max_pieces, Sink&& sink, Intersection
 
 // Scans and checks the chunk's next pieces into chunk.pieces, at most
 // kChunkPieces (a chunk of many short lines is scanned in several goes, so
-// that the pieces kept stay few); any thread.
+// that the pieces kept stay few), with the writes of those that passed when
+// the chunk has a write plan; any thread.
 void scan_and_check_chunk(PointChunk& chunk);
 // Fills in the fields the chunk did not supply from carried, then checks
 // (with check: its outcome kept there) and, when it passed, finds its pixels.
@@ -178,8 +186,10 @@ public:
     // chunk_bytes: the limit of chunk_cut (tests place chunk boundaries with it).
     // observed: the checks keep their distances. plan: what the pixels of the
     // points that pass depend on (the workers read it; it must not change).
+    // write_plan (copied; nullptr for none): the workers prepare the pixel
+    // writes of the points that pass, unless observed.
     PointPipeline(PointSource& source, const PointPixelPlan& plan, int threads, size_t chunk_bytes = kChunkBytes,
-                  bool observed = false);
+                  bool observed = false, const PointWritePlan* write_plan = nullptr);
     // Stops the workers and waits for them.
     ~PointPipeline();
     PointPipeline(const PointPipeline&) = delete;
@@ -212,6 +222,8 @@ private:
 
     PointSource& source_;
     const PointPixelPlan plan_;
+    PointWritePlan write_plan_{};
+    bool prepare_writes_ = false;
     int threads_;  // 1 also when no worker could be made
     const bool observed_;
     const size_t limit_;

@@ -1,0 +1,33 @@
+// The pixel writes of intersection points (see point_writes.h for why doing
+// them in order, the last point plotted in full, gives the plotted picture).
+#include "scene/point_writes.h"
+
+#include "config/settings.h"
+#include "scene/domain_window.h"
+
+PointWritePlan point_write_plan() {
+    return {gfx::pixel_target(), settings.cor_inter, settings.cor_domf, settings.cor_domg};
+}
+
+void append_point_writes(const PointPixelPlan& plan, const PointWritePlan& writes_plan, const PointPixels& pixels,
+                         std::vector<gfx::PixelWrite>& writes) {
+    const gfx::PixelTarget& target = writes_plan.target;
+    gfx::PixelWrite write = 0;
+    const int view_pixels = plan.blocks ? 4 : 1;
+    for (int i = 0; i < view_pixels; ++i) {
+        const ScreenPoint& p = pixels.view.pixels[i];
+        if (gfx::target_write(target, p.sx, p.sy, writes_plan.view_colour, &write)) writes.push_back(write);
+    }
+    if (in_domain_box(pixels.domain_f, plan.box_f) &&
+        gfx::target_write(target, pixels.domain_f.px, pixels.domain_f.py, writes_plan.f_colour, &write))
+        writes.push_back(write);
+    if (in_domain_box(pixels.domain_g, plan.box_g) &&
+        gfx::target_write(target, pixels.domain_g.px, pixels.domain_g.py, writes_plan.g_colour, &write))
+        writes.push_back(write);
+}
+
+bool point_writes_allowed(const PointPixelPlan& plan) { return domain_windows_steady(plan.box_f, plan.box_g); }
+
+void put_point_writes(const std::vector<gfx::PixelWrite>& writes, size_t from, size_t to) {
+    if (from < to) gfx::put_pixel_writes(writes.data() + from, to - from);
+}
