@@ -4,7 +4,8 @@
 // long or supply only some numbers all through (so every chunk boundary falls
 // among them). The report's count of points is pinned against a count of the
 // file's pieces made here, so every thread count losing or doubling the same
-// chunk does not pass unseen.
+// chunk does not pass unseen. Without an observer of the points, the picture
+// is the one of the run that plots each point in turn.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -112,6 +113,35 @@ TEST_P(EveryThreadCount, GivesTheSamePictureAndReport) {
         }
         EXPECT_TRUE(picture == first_picture) << "threads " << (*threads ? threads : "default");
         EXPECT_EQ(report, first_report) << "threads " << (*threads ? threads : "default");
+    }
+}
+
+// Without a report or --show-rejected nothing looks at each point, and the
+// points are drawn through prepared pixel writes; the picture is still the
+// one of the run with a report (each point plotted in turn), and with
+// --show-rejected the same for every thread count too.
+TEST_P(EveryThreadCount, DrawsWithoutAnObserverThePictureOfPlottingEachPoint) {
+    TempDir dir;
+    dir.write("data.txt", GetParam().make());
+    auto picture = [&dir](std::vector<std::string> args) {
+        RunOptions options;
+        options.cwd = dir.path();
+        options.args = std::move(args);
+        options.args.push_back("data.txt");
+        options.env = {{"ENCONTRO_SNAPSHOT", dir.file("shot.png")}};
+        const RunResult run = run_encontro(options);
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        return read_file_bytes(dir.file("shot.png"));
+    };
+    const std::string plotted = picture({"--threads", "1", "--report-json", "report.json"});
+    const std::string rejected = picture({"--threads", "1", "--show-rejected"});
+    ASSERT_FALSE(plotted.empty());
+    for (const char* threads : {"1", "2", "7", ""}) {
+        std::vector<std::string> args;
+        if (*threads != '\0') args = {"--threads", threads};
+        EXPECT_TRUE(picture(args) == plotted) << "threads " << (*threads ? threads : "default");
+        args.push_back("--show-rejected");
+        EXPECT_TRUE(picture(args) == rejected) << "--show-rejected, threads " << (*threads ? threads : "default");
     }
 }
 
