@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "platform/figure.h"
-#include "platform/graphics.h"
+#include "platform/output/figure.h"
+#include "platform/machine/graphics.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "datafiles/point_check.h"
 #include "geometry/domain_map.h"
 #include "geometry/surfaces.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 #include "scene/domain_window.h"
 #include "scene/plot.h"
 

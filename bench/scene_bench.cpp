@@ -6,7 +6,7 @@
 
 #include "config/settings.h"
 #include "geometry/surfaces.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 #include "scene/wireframe.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/input_script.h"
+#include "platform/display/input_script.h"
 
 namespace {
 

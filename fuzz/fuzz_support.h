@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/graphics.h"
-#include "platform/screen.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/screen.h"
 
 namespace fuzz {
 

@@ -12,8 +12,8 @@
 #include "base/text_ops.h"
 #include "base/numbers.h"
 #include "config/settings.h"
-#include "platform/input_file.h"
-#include "platform/quit.h"
+#include "platform/system/input_file.h"
+#include "platform/system/quit.h"
 
 namespace {
 

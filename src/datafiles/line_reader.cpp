@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/quit.h"
+#include "platform/system/quit.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/waiting.h"
+#include "platform/machine/waiting.h"
 
 namespace {
 

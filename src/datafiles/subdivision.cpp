@@ -11,8 +11,8 @@
 #include "datafiles/line_scanner.h"
 #include "scene/domain_window.h"
 #include "config/settings.h"
-#include "platform/input_file.h"
-#include "platform/quit.h"
+#include "platform/system/input_file.h"
+#include "platform/system/quit.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <iterator>
 
 #include "base/text_ops.h"
+#include "platform/output/screen_files.h"
 
 namespace {
 
@@ -41,11 +42,11 @@ struct OptionSpec {
 };
 
 bool set_output(RunOptions& options, const char* written_name, const char* value, std::string& problem) {
-    if (ends_with_nocase(value, ".png") || ends_with_nocase(value, ".svg") || ends_with_nocase(value, ".pdf")) {
+    if (platform::screen_file_format(value) != nullptr) {
         options.output = value;
         return true;
     }
-    problem = std::string("option '") + written_name + "': '" + value + "' does not end in .png, .svg or .pdf";
+    problem = std::string("option '") + written_name + "': '" + value + "' does not end in " + platform::screen_file_extensions();
     return false;
 }
 

@@ -1,6 +1,6 @@
 // Program entry: runs the program and turns an early end into its exit status.
 #include "driver/driver.h"
-#include "platform/backend.h"
+#include "platform/display/backend.h"
 
 int main(int argc, char** argv) {
     try {

@@ -12,8 +12,8 @@
 #include "explore/mouse_services.h"
 #include "geometry/domain_map.h"
 #include "geometry/surfaces.h"
-#include "platform/console.h"
-#include "platform/graphics.h"
+#include "platform/machine/console.h"
+#include "platform/machine/graphics.h"
 
 // Pointer images, screen mask then cursor mask; each screen mask is the
 // complement of its cursor mask, so the image either leaves a pixel alone or

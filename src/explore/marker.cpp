@@ -6,7 +6,7 @@
 #include "base/numbers.h"
 #include "config/settings.h"
 #include "geometry/view.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 
 const MarkerOffset marker_pattern[kMarkerPixels] = {
     {0, 0},   {1, 1},   {1, -1},  {-1, 1}, {-1, -1},            // centre and inner cross

@@ -3,7 +3,7 @@
 // back from the registers it returns. No state is kept here.
 #include "explore/mouse_services.h"
 
-#include "platform/mouse_driver.h"
+#include "platform/machine/mouse_driver.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "scene/axes.h"
 
 #include "geometry/view.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "base/numbers.h"
 #include "config/settings.h"
 #include "geometry/domain_map.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "base/numbers.h"
 #include "geometry/view.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 
 void plot_point(double x, double y, double z, int16_t colour) {
     plot_pixel(point_pixel(view_frame(), x, y, z), colour);

@@ -8,7 +8,7 @@
 #include "base/numbers.h"
 #include "config/settings.h"
 #include "geometry/surfaces.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 #include "scene/axes.h"
 #include "scene/wireframe.h"
 

@@ -9,9 +9,9 @@
 
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
-#include "platform/backend.h"
-#include "platform/graphics.h"
-#include "platform/screen.h"
+#include "platform/display/backend.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/screen.h"
 
 namespace {
 

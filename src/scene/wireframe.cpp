@@ -14,7 +14,7 @@
 
 #include "config/settings.h"
 #include "geometry/view.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 
 namespace {
 

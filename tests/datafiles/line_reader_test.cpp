@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "datafiles/line_reader.h"
-#include "platform/backend.h"
-#include "platform/quit.h"
+#include "platform/display/backend.h"
+#include "platform/system/quit.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "datafiles/point_check.h"
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 #include "scene/plot.h"
 #include "support/run_program.h"
 

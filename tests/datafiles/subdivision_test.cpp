@@ -10,7 +10,7 @@
 #include "config/settings.h"
 #include "datafiles/subdivision.h"
 #include "geometry/domain_map.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 #include "support/run_program.h"
 
 namespace {

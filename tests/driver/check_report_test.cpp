@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/check_report.h"
+#include "report/check_report.h"
 
 namespace {
 

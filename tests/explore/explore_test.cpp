@@ -20,7 +20,7 @@
 #include "geometry/domain_map.h"
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "config/settings.h"
 #include "support/headless_screen.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/mouse_driver.h"
+#include "platform/machine/mouse_driver.h"
 
 namespace mouse_test {
 

@@ -2,10 +2,10 @@
 // queue, a closed window, delay, and presenting only what changed.
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "platform/fake_backend.h"
 #include "support/headless_screen.h"
-#include "platform/mouse_driver.h"
+#include "platform/machine/mouse_driver.h"
 #include "support/run_program.h"
 
 using platform_test::FakeBackend;

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/console_internal.h"
-#include "platform/screen.h"
+#include "platform/display/backend.h"
+#include "platform/machine/console_internal.h"
+#include "platform/machine/screen.h"
 
 namespace platform_test {
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/figure.h"
+#include "platform/output/figure.h"
 #include "support/headless_screen.h"
-#include "platform/redraw_memory.h"
+#include "platform/machine/redraw_memory.h"
 
 using platform::Figure;
 using platform::FigureItem;

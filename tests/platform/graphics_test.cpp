@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "platform/font.h"
-#include "platform/screen.h"
+#include "platform/machine/font.h"
+#include "platform/machine/screen.h"
 #include "support/headless_screen.h"
 
 using testing_support::framebuffer;

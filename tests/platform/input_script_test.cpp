@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/screen.h"
+#include "platform/machine/console.h"
+#include "platform/machine/screen.h"
 #include "support/headless_screen.h"
-#include "platform/input_script.h"
-#include "platform/mouse_driver.h"
+#include "platform/display/input_script.h"
+#include "platform/machine/mouse_driver.h"
 #include "support/run_program.h"
 
 using testing_support::TempDir;

@@ -1,11 +1,11 @@
 // The mouse driver's services, answered from the events a backend delivers.
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "platform/fake_backend.h"
 #include "support/headless_screen.h"
-#include "platform/mouse_driver.h"
-#include "platform/mouse_driver_internal.h"
+#include "platform/machine/mouse_driver.h"
+#include "platform/machine/mouse_driver_internal.h"
 
 using platform::MouseButton;
 using platform_test::button_event;

@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/backend.h"
-#include "platform/quit.h"
+#include "platform/display/backend.h"
+#include "platform/system/quit.h"
 
 namespace {
 

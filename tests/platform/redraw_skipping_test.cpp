@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/machine/screen.h"
 #include "support/headless_screen.h"
-#include "platform/redraw_memory.h"
+#include "platform/machine/redraw_memory.h"
 
 using testing_support::framebuffer;
 using GraphicsTest = testing_support::HeadlessScreen;

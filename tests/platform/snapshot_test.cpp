@@ -2,9 +2,9 @@
 // indices and the palette as it stands; a failure ends the program.
 #include <gtest/gtest.h>
 
-#include "platform/screen.h"
+#include "platform/machine/screen.h"
 #include "support/headless_screen.h"
-#include "platform/snapshot.h"
+#include "platform/output/snapshot.h"
 #include "support/run_program.h"
 
 using GraphicsTest = testing_support::HeadlessScreen;

@@ -11,10 +11,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/figure.h"
+#include "platform/output/figure.h"
 #include "support/headless_screen.h"
-#include "platform/snapshot.h"
-#include "platform/vector_figure.h"
+#include "platform/output/snapshot.h"
+#include "platform/output/vector_figure.h"
 #include "support/figure_render.h"
 #include "support/run_program.h"
 

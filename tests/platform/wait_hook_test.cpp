@@ -3,9 +3,9 @@
 // program waits for a key or explores.
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "platform/fake_backend.h"
-#include "platform/waiting.h"
+#include "platform/machine/waiting.h"
 #include "support/headless_screen.h"
 
 namespace {

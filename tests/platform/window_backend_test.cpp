@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/display/backend.h"
 #include "support/xvfb.h"
 
 using namespace testing_support;

@@ -14,7 +14,7 @@
 #include "geometry/domain_map.h"
 #include "scene/domain_window.h"
 #include "config/settings.h"
-#include "platform/screen.h"
+#include "platform/machine/screen.h"
 #include "support/headless_screen.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/graphics.h"
-#include "platform/screen.h"
+#include "platform/display/backend.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/screen.h"
 #include "scene/window_identity.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "geometry/surfaces.h"
 #include "config/settings.h"
 #include "geometry/view.h"
-#include "platform/graphics.h"
-#include "platform/screen.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/screen.h"
 #include "support/headless_screen.h"
 #include "scene/wireframe.h"
 

@@ -7,8 +7,8 @@
 
 #include "config/settings.h"
 #include "explore/marker.h"
-#include "platform/graphics.h"
-#include "platform/screen.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/screen.h"
 #include "scene/domain_window.h"
 
 namespace testing_support {

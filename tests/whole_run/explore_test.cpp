@@ -14,7 +14,7 @@
 #include "config/settings.h"
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 #include "support/run_program.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/screen.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/screen.h"
 #include "support/headless_screen.h"
 #include "support/run_program.h"
 

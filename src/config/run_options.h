@@ -1,0 +1,15 @@
+// What the command line asks of the run, beside the settings record: one plain
+// record that the command line fills and the parts of the run read.
+#pragma once
+
+struct RunOptions {
+    const char* data_file = nullptr;    // the first argument that is not an option; "-": standard input
+    const char* output = nullptr;       // -o, --output: a .png, .svg or .pdf written when graphics end
+    bool report = false;                // --report: the check summary on standard output
+    const char* report_json = nullptr;  // --report-json: "-" is standard output
+    const char* rejects = nullptr;      // --rejects: "-" is standard output
+    bool strict = false;                // --strict: status 65 when a point failed the check
+    bool show_rejected = false;         // --show-rejected: failed points drawn in light red
+    bool follow = false;                // --follow: keep reading the data file as it grows
+    int threads = 0;                    // --threads: 0 is the machine's cores
+};

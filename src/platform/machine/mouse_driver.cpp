@@ -1,0 +1,242 @@
+// The register-based mouse driver: services 0, 1, 2, 3, 5, 7, 8 and 9 over the
+// pointer position and buttons that the backend's events report. The pointer
+// is never drawn into the framebuffer; present hands its image to the backend.
+#include "platform/machine/mouse_driver.h"
+
+#include <algorithm>
+
+#include "platform/machine/mouse_driver_internal.h"
+#include "platform/machine/screen.h"
+
+namespace platform {
+
+constexpr int kButtonCount = 3;  // left, right, middle
+
+// Rows of a pointer image: '.' leaves the screen as it is, '#' is black
+// (colour 0), 'o' is white (colour 15).
+using PointerRows = const char* [16];
+
+// The default pointer: an arrow with its hot spot on its tip, (0, 0).
+constexpr PointerRows kDefaultArrow = {
+    "#...............",
+    "##..............",
+    "#o#.............",
+    "#oo#............",
+    "#ooo#...........",
+    "#oooo#..........",
+    "#ooooo#.........",
+    "#oooooo#........",
+    "#ooooooo#.......",
+    "#oooooooo#......",
+    "#ooooo#####.....",
+    "#oo#oo#.........",
+    "#o#.#oo#........",
+    "##..#oo#........",
+    "#....#oo#.......",
+    ".....####.......",
+};
+
+struct Driver {
+    int hide_counter = -1;  // the pointer is drawn when it is 0
+    int x = 0, y = 0;       // hot spot position, screen pixels
+    int min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+    int hot_x = 0, hot_y = 0;
+    uint16_t screen_mask[16] = {};
+    uint16_t cursor_mask[16] = {};
+    unsigned buttons_down = 0;  // bit 0 left, bit 1 right, bit 2 middle
+    // Buttons pressed since the status was last read in an earlier batch of
+    // events: a press and its release in one batch still read as "down" once.
+    unsigned pressed_unread = 0;
+    bool pressed_read = false;  // a status read has reported pressed_unread
+    uint16_t presses[kButtonCount] = {};  // presses since service 5 last asked about the button
+    int press_x[kButtonCount] = {}, press_y[kButtonCount] = {};  // where it was last pressed
+};
+
+static Driver driver;
+static MouseInterruptHandler handler = nullptr;
+// The last position the display reported, for a reset on a live display.
+static bool pointer_reported = false;
+static int reported_x = 0, reported_y = 0;
+// Far below any count of hides a program makes; keeps the counter from overflowing.
+constexpr int kLowestHideCounter = -30000;
+
+static void set_default_image() {
+    for (int row = 0; row < 16; ++row) {
+        uint16_t screen_bits = 0, cursor_bits = 0;
+        for (int col = 0; col < 16; ++col) {
+            auto bit = static_cast<uint16_t>(0x8000u >> col);
+            char c = kDefaultArrow[row][col];
+            if (c == '.') screen_bits |= bit;
+            if (c == 'o') cursor_bits |= bit;
+        }
+        driver.screen_mask[row] = screen_bits;
+        driver.cursor_mask[row] = cursor_bits;
+    }
+    driver.hot_x = 0;
+    driver.hot_y = 0;
+}
+
+// Keeps the position within the ranges, and within the screen whatever the ranges.
+static void clamp_position() {
+    driver.x = std::clamp(std::clamp(driver.x, driver.min_x, driver.max_x), 0, screen().width - 1);
+    driver.y = std::clamp(std::clamp(driver.y, driver.min_y, driver.max_y), 0, screen().height - 1);
+}
+
+// Puts (min, max) in order, as the old driver did for reversed ranges.
+static void set_range(uint16_t cx, uint16_t dx, int& low, int& high) {
+    int a = static_cast<int16_t>(cx), b = static_cast<int16_t>(dx);
+    low = std::min(a, b);
+    high = std::max(a, b);
+    int old_x = driver.x, old_y = driver.y;
+    clamp_position();
+    if (driver.x != old_x || driver.y != old_y) pointer_changed();
+}
+
+void mouse_driver_start() {
+    int buttons = driver.buttons_down;  // what is held stays held
+    driver = Driver{};
+    driver.buttons_down = static_cast<unsigned>(buttons);
+    driver.min_x = 0;
+    driver.max_x = screen().width - 1;
+    driver.min_y = 0;
+    driver.max_y = screen().height - 1;
+    driver.x = screen().width / 2;
+    driver.y = screen().height / 2;
+    set_default_image();
+    pointer_reported = false;
+    pointer_changed();
+}
+
+void mouse_pointer_moved(int x, int y) {
+    pointer_reported = true;
+    reported_x = x;
+    reported_y = y;
+    int old_x = driver.x, old_y = driver.y;
+    driver.x = x;
+    driver.y = y;
+    clamp_position();
+    if (driver.x != old_x || driver.y != old_y) pointer_changed();
+}
+
+void mouse_button_changed(MouseButton button, bool down) {
+    int index = static_cast<int>(button);
+    if (index < 0 || index >= kButtonCount) return;
+    unsigned bit = 1u << index;
+    if (down && !(driver.buttons_down & bit)) {
+        driver.pressed_unread |= bit;
+        if (driver.presses[index] < 0xFFFF) ++driver.presses[index];
+        driver.press_x[index] = driver.x;
+        driver.press_y[index] = driver.y;
+    }
+    driver.buttons_down = down ? (driver.buttons_down | bit) : (driver.buttons_down & ~bit);
+}
+
+void mouse_events_begin() {
+    if (!driver.pressed_read) return;
+    driver.pressed_unread = 0;
+    driver.pressed_read = false;
+}
+
+// The button bits a status read reports: those down now and those pressed
+// since the last batch whose press no read has seen yet.
+// NOTE: a quick click (a tap, or a press and release that reach the display
+// between two polls) would otherwise never be seen as "down"; the press stays
+// in the bits until the batch after the first read that reported it.
+static uint16_t status_buttons() {
+    if (driver.pressed_unread != 0) driver.pressed_read = true;
+    return static_cast<uint16_t>(driver.buttons_down | driver.pressed_unread);
+}
+
+PointerImage mouse_pointer_image() {
+    PointerImage image;
+    image.visible = driver.hide_counter == 0;
+    image.x = driver.x;
+    image.y = driver.y;
+    image.hot_x = driver.hot_x;
+    image.hot_y = driver.hot_y;
+    std::copy(std::begin(driver.screen_mask), std::end(driver.screen_mask), image.screen_mask);
+    std::copy(std::begin(driver.cursor_mask), std::end(driver.cursor_mask), image.cursor_mask);
+    return image;
+}
+
+// The driver itself: answers one service in the registers.
+static void driver_interrupt(MouseRegs& regs) {
+    switch (regs.ax) {
+    case 0: {  // Reset: is there a mouse, and with how many buttons
+        Backend* display = backend();
+        int buttons = display != nullptr ? display->mouse_buttons() : 0;
+        // NOTE: reset centres the pointer, as the old driver did with a mouse
+        // it moved itself. On a live display the pointer is the desktop's and
+        // may already lie elsewhere in the window: it stays where the display
+        // last reported it, so the pointer drawn is the one under the user's hand.
+        const bool keep = pointer_reported && display != nullptr && display->live();
+        const int keep_x = reported_x, keep_y = reported_y;
+        mouse_driver_start();
+        if (keep) mouse_pointer_moved(keep_x, keep_y);
+        if (buttons > 0) {
+            regs.ax = 0xFFFF;
+            regs.bx = static_cast<uint16_t>(buttons);
+        } else {
+            regs.ax = 0;
+        }
+        break;
+    }
+    case 1:  // Show: one step towards drawn, never above 0
+        if (driver.hide_counter < 0 && ++driver.hide_counter == 0) pointer_changed();
+        break;
+    case 2:  // Hide
+        if (driver.hide_counter == 0) pointer_changed();
+        if (driver.hide_counter > kLowestHideCounter) --driver.hide_counter;
+        break;
+    case 3:  // Position and buttons
+        regs.bx = status_buttons();
+        regs.cx = static_cast<uint16_t>(driver.x);
+        regs.dx = static_cast<uint16_t>(driver.y);
+        break;
+    case 5: {  // Press information of button BX
+        regs.ax = status_buttons();
+        // A button number the driver does not have has no presses, at (0, 0).
+        if (regs.bx >= kButtonCount) {
+            regs.bx = 0;
+            regs.cx = 0;
+            regs.dx = 0;
+            break;
+        }
+        int index = regs.bx;
+        regs.bx = driver.presses[index];
+        // Before the first press since reset the position reported is (0, 0).
+        regs.cx = static_cast<uint16_t>(driver.press_x[index]);
+        regs.dx = static_cast<uint16_t>(driver.press_y[index]);
+        driver.presses[index] = 0;
+        break;
+    }
+    case 7:  // Column range CX..DX
+        set_range(regs.cx, regs.dx, driver.min_x, driver.max_x);
+        break;
+    case 8:  // Row range CX..DX
+        set_range(regs.cx, regs.dx, driver.min_y, driver.max_y);
+        break;
+    case 9:  // Pointer image at ES:DX, hot spot (BX, CX); no image, no change
+        if (regs.es_dx == nullptr) break;
+        driver.hot_x = static_cast<int16_t>(regs.bx);
+        driver.hot_y = static_cast<int16_t>(regs.cx);
+        std::copy(regs.es_dx, regs.es_dx + 16, driver.screen_mask);
+        std::copy(regs.es_dx + 16, regs.es_dx + 32, driver.cursor_mask);
+        pointer_changed();
+        break;
+    default:  // Services the driver does not offer leave the registers as they are
+        break;
+    }
+}
+
+}  // namespace platform
+
+void mouse_interrupt(MouseRegs& regs) {
+    if (platform::handler != nullptr) {
+        platform::handler(regs);
+    } else {
+        platform::driver_interrupt(regs);
+    }
+}
+
+void set_mouse_interrupt_handler(MouseInterruptHandler new_handler) { platform::handler = new_handler; }
