@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 #include "scene/point_pixels.h"
 
 // What the writes depend on, taken on the drawing thread before the points are

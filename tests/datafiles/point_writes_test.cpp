@@ -13,7 +13,7 @@
 
 #include "config/settings.h"
 #include "datafiles/intersection_points.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 #include "scene/domain_window.h"
 #include "support/headless_screen.h"
 #include "support/run_program.h"
