@@ -219,6 +219,17 @@ void PointPipeline::work() {
     }
 }
 
+bool PointPipeline::work_on_own(PointChunk& chunk) {
+    {
+        std::unique_lock<std::mutex> reading(read_mutex_, std::try_to_lock);
+        if (!reading.owns_lock() || !fill(chunk, false, nullptr)) return false;
+    }
+    scan_and_check_chunk(chunk);
+    std::lock_guard<std::mutex> lock(mutex_);
+    ready_[chunk.sequence % ready_.size()] = &chunk;
+    return true;
+}
+
 void PointPipeline::release(PointChunk* chunk) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -280,6 +291,22 @@ PointChunk* PointPipeline::next_chunk(Wait wait, void (*idle)()) {
         }
         if (handed_ >= end_sequence_ || stopping_ || wait == Wait::none) return nullptr;
         if (wait == Wait::until_caught_up && caught_up_locked()) return nullptr;
+        // NOTE: rather than sleep until a worker hands the next chunk over (a
+        // wake-up that takes long on a busy machine), the drawing thread
+        // works on a chunk of its own meanwhile, when one is free and nobody
+        // is reading.
+        if (!free_.empty() && end_sequence_ == UINT64_MAX && first_end_sequence_ == UINT64_MAX) {
+            PointChunk* own = free_.back();
+            free_.pop_back();
+            lock.unlock();
+            if (work_on_own(*own)) {
+                lock.lock();
+                continue;
+            }
+            lock.lock();
+            free_.push_back(own);
+            free_changed_.notify_one();
+        }
         ready_changed_.wait_for(lock, std::chrono::milliseconds(PointSource::kIdleStepMs));
         if (wait == Wait::briefly) wait = Wait::none;
         if (idle != nullptr) {

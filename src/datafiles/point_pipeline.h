@@ -217,6 +217,10 @@ private:
     bool fill(PointChunk& chunk, bool may_wait, void (*idle)());
     void note_end(bool final);
     void work();
+    // The drawing thread, waiting: fills and scans the chunk as a worker
+    // would, when nobody else is reading and bytes are there at once; false
+    // (the chunk untouched) otherwise.
+    bool work_on_own(PointChunk& chunk);
     PointChunk* take_free();
     bool caught_up_locked() const;
 
