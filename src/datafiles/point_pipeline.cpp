@@ -60,7 +60,8 @@ void complete_piece_point(PiecePoint& piece, const IntersectionPoint& carried, P
     const float from[7] = {carried.x, carried.y, carried.z, carried.uF, carried.vF, carried.uG, carried.vG};
     for (int i = piece.known; i < 7; ++i) *into[i] = from[i];
     piece.known = 7;
-    check_piece_point(piece, check, plan);
+    SurfaceFMemo memo;
+    check_piece_point(piece, check, plan, memo);
 }
 
 PointPipeline::PointPipeline(PointSource& source, const PointPixelPlan& plan, int threads, size_t chunk_bytes,

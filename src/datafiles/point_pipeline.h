@@ -81,10 +81,10 @@ struct PointChunk {
 // F and the check, for a piece whose seven values are all set, and the
 // pixels of a point that passed. With check (observed), the check's outcome
 // with its distances; otherwise only its verdict.
-inline void check_piece_point(PiecePoint& piece, PointCheck* check, const PointPixelPlan& plan) {
+inline void check_piece_point(PiecePoint& piece, PointCheck* check, const PointPixelPlan& plan, SurfaceFMemo& memo) {
     const IntersectionPoint& p = piece.point;
     const double uF = p.uF, vF = p.vF, uG = p.uG, vG = p.vG;
-    const SurfacePoint f = surface_f_point(uF, vF);
+    const SurfacePoint f = memo.point(uF, vF);
     if (check != nullptr) {
         *check = check_point(p.x, p.y, p.z, f, uG, vG);
         piece.passed = check->passed;
@@ -118,6 +118,7 @@ bool scan_pieces(PointChunk& chunk, size_t max_pieces, Sink&& sink, Intersection
     PiecePoint result{};
     PointCheck check{};
     PointCheck* const keep = chunk.observed ? &check : nullptr;
+    SurfaceFMemo memo;
     int known = 0;
     uint32_t line = chunk.line_ends;
     bool first = chunk.starts_file && chunk.scanned == 0;
@@ -142,7 +143,7 @@ bool scan_pieces(PointChunk& chunk, size_t max_pieces, Sink&& sink, Intersection
             result.fields = static_cast<int8_t>(fields);
             result.known = static_cast<int8_t>(known);
             result.passed = false;
-            if (known == 7) check_piece_point(result, keep, *chunk.plan);
+            if (known == 7) check_piece_point(result, keep, *chunk.plan, memo);
             sink(result, check);
             if (result.known == 7) known = 7;
             any = true;
