@@ -38,6 +38,7 @@ constexpr IntersectionPoint kUnsetPoint{kUnset, kUnset, kUnset, kUnset, kUnset, 
 
 // The observer of the checked points; nullptr when none is set.
 PointObserver point_observer = nullptr;
+bool point_observer_draws = true;  // it may draw on the screen
 
 int threads_for(const PointStageOptions& options, const PointSource& source) {
     int threads = options.threads;
@@ -175,15 +176,22 @@ void apply_chunk(Stage& stage, PointChunk& chunk) {
     const bool observed = point_observer != nullptr;
     IntersectionPoint last;
     if (observed) {
-        auto apply_piece = [&stage, &chunk](PiecePoint& piece, PointCheck& check) {
+        // NOTE: an observer that draws puts its pixels between the points';
+        // then each point is plotted in full in its turn.
+        PointDrawer drawer(stage.plan, stage.write_plan, stage.writes);
+        const bool plot_each = point_observer_draws;
+        auto apply_piece = [&stage, &chunk, &drawer, plot_each](PiecePoint& piece, PointCheck& check) {
             if (piece.known < 7) complete_piece_point(piece, stage.carried, &check, stage.plan);
             observe(stage, chunk, piece, check);
-            if (piece.passed) draw_point_pixels(stage.plan, piece.pixels);
+            if (!piece.passed) return;
+            if (plot_each) draw_point_pixels(stage.plan, piece.pixels);
+            else drawer.point(piece.pixels);
         };
         for (size_t i = 0; i < chunk.pieces.size(); ++i) apply_piece(chunk.pieces[i], chunk.checks[i]);
         if (!chunk.pieces.empty()) stage.carried = chunk.pieces.back().point;
         // One thread, or a chunk of very many short lines: what is left is scanned here.
         if (chunk.scanned < chunk.size && scan_pieces(chunk, SIZE_MAX, apply_piece, &last)) stage.carried = last;
+        drawer.finish();
     } else {
         PointDrawer drawer(stage.plan, stage.write_plan, stage.writes);
         const size_t count = chunk.pieces.size();
@@ -268,7 +276,10 @@ PointFileSummary plot_intersection_points(FILE* file, const char* file_name, con
     return summary;
 }
 
-void set_point_observer(PointObserver observer) { point_observer = observer; }
+void set_point_observer(PointObserver observer, bool draws) {
+    point_observer = observer;
+    point_observer_draws = draws;
+}
 
 void follow_intersection_points() {
     if (!followed) return;

@@ -35,7 +35,10 @@ struct PointFileSummary {
 };
 
 // Hands every checked point to observer from now on; nullptr for none.
-void set_point_observer(PointObserver observer);
+// draws: the observer may draw on the screen (its pixels then lie between the
+// points', each point plotted in its turn); one that only counts or writes
+// files lets the points be drawn through prepared pixel writes.
+void set_point_observer(PointObserver observer, bool draws = true);
 // Reads the open data file to its end, draws the points that pass, closes the
 // file. Every byte is read once, in order, whatever the file is (a pipe too).
 // Following, it returns at the file's first end and keeps it open.

@@ -90,10 +90,10 @@ void prepare_options(const RunOptions& options) {
         platform::request_default_video("headless");
     }
     start_check_report(options);
-    PointObserver observer = nullptr;  // a plain run: the point stage is not observed
-    if (options.show_rejected) observer = count_and_draw_rejected;
-    else if (wants_check_report(options)) observer = count_checked_point;
-    set_point_observer(observer);
+    // A plain run: the point stage is not observed. Only the rejected points draw.
+    if (options.show_rejected) set_point_observer(count_and_draw_rejected, true);
+    else if (wants_check_report(options)) set_point_observer(count_checked_point, false);
+    else set_point_observer(nullptr);
 }
 
 // After graphics have closed with status: the reports, and the status the run ends with.

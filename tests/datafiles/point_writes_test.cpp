@@ -1,6 +1,7 @@
 // Points drawn as prepared pixel writes: the stage's picture, whatever the
 // threads and chunk boundaries, is the one of plotting every point in full in
-// file order (as the stage does when an observer sees each point), also
+// file order (as the stage does when an observer that may draw sees each
+// point), with or without an observer that does not draw, also
 // where points land on the domain windows' frames and captions, where the
 // windows share or overlap a box, where the frames' colours are the points',
 // and in a viewport that is offset and clips.
@@ -111,7 +112,7 @@ protected:
     // The screen after the stage over file, from a fresh start with the case's
     // settings and viewport over a few lines already drawn.
     std::vector<unsigned> stage_picture(const std::string& file, int threads, size_t chunk_bytes,
-                                        PointObserver observer) {
+                                        PointObserver observer, bool observer_draws = true) {
         open_graphics();
         settings = Settings{};
         GetParam().adjust();
@@ -120,7 +121,7 @@ protected:
         for (int y = 0; y < 480; y += 37) gfx::line(0, y, 639, 479 - y);
         const gfx::ViewportSettings& v = GetParam().viewport;
         gfx::setviewport(v.left, v.top, v.right, v.bottom, v.clip);
-        set_point_observer(observer);
+        set_point_observer(observer, observer_draws);
         PointStageOptions options;
         options.threads = threads;
         options.chunk_bytes = chunk_bytes;
@@ -140,6 +141,8 @@ TEST_P(PointWrites, GiveThePictureOfPlottingEachPoint) {
             EXPECT_TRUE(stage_picture(file, threads, chunk, nullptr) == expected)
                 << threads << " threads, chunks of " << chunk;
         }
+        EXPECT_TRUE(stage_picture(file, threads, 64 * 1024, see_nothing, false) == expected)
+            << threads << " threads, an observer that does not draw";
     }
 }
 

@@ -4,8 +4,7 @@
 // long or supply only some numbers all through (so every chunk boundary falls
 // among them). The report's count of points is pinned against a count of the
 // file's pieces made here, so every thread count losing or doubling the same
-// chunk does not pass unseen. Without an observer of the points, the picture
-// is the one of the run that plots each point in turn.
+// chunk does not pass unseen. The picture is the same with and without a report.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -116,11 +115,12 @@ TEST_P(EveryThreadCount, GivesTheSamePictureAndReport) {
     }
 }
 
-// Without a report or --show-rejected nothing looks at each point, and the
-// points are drawn through prepared pixel writes; the picture is still the
-// one of the run with a report (each point plotted in turn), and with
-// --show-rejected the same for every thread count too.
-TEST_P(EveryThreadCount, DrawsWithoutAnObserverThePictureOfPlottingEachPoint) {
+// Without a report the workers prepare the points' pixel writes; with one,
+// the drawing thread does, as the report sees each point; with
+// --show-rejected each point is plotted in its turn between the rejected
+// ones. The pictures are the same for every thread count, with and without
+// a report.
+TEST_P(EveryThreadCount, DrawsTheSamePictureWithAndWithoutAReport) {
     TempDir dir;
     dir.write("data.txt", GetParam().make());
     auto picture = [&dir](std::vector<std::string> args) {
