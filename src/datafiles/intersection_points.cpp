@@ -38,7 +38,7 @@ constexpr IntersectionPoint kUnsetPoint{kUnset, kUnset, kUnset, kUnset, kUnset, 
 
 // The observer of the checked points; nullptr when none is set.
 PointObserver point_observer = nullptr;
-bool point_observer_draws = true;  // it may draw on the screen
+bool point_observer_draws = true;  // it may draw on the screen directly
 
 int threads_for(const PointStageOptions& options, const PointSource& source) {
     int threads = options.threads;
@@ -145,6 +145,17 @@ public:
         held_pixels_ = last;
         held_ = true;
     }
+    // A pixel of the drawing of a point that is not plotted (an observer's),
+    // after the points before it.
+    void pixel(int x, int y, int colour) {
+        if (held_) {
+            put_point_writes(buffer_, 0, buffer_.size());
+            buffer_.clear();
+            draw_point_pixels(plan_, held_pixels_);
+            held_ = false;
+        }
+        append_pixel_write(write_plan_, x, y, colour, buffer_);
+    }
     // Draws what is held back.
     void finish() {
         put_point_writes(buffer_, 0, buffer_.size());
@@ -162,6 +173,9 @@ private:
     PointPixels held_pixels_{};
 };
 
+// The drawer of the chunk being applied while an observer sees its points.
+PointDrawer* observing_drawer = nullptr;
+
 // Applies one chunk, in the order of its pieces.
 void apply_chunk(Stage& stage, PointChunk& chunk) {
     if (chunk.starts_file) {
@@ -176,10 +190,14 @@ void apply_chunk(Stage& stage, PointChunk& chunk) {
     const bool observed = point_observer != nullptr;
     IntersectionPoint last;
     if (observed) {
-        // NOTE: an observer that draws puts its pixels between the points';
-        // then each point is plotted in full in its turn.
+        // NOTE: an observer that draws directly puts its pixels between the
+        // points'; then each point is plotted in full in its turn.
         PointDrawer drawer(stage.plan, stage.write_plan, stage.writes);
         const bool plot_each = point_observer_draws;
+        observing_drawer = plot_each ? nullptr : &drawer;
+        struct Forget {
+            ~Forget() { observing_drawer = nullptr; }
+        } forget;
         auto apply_piece = [&stage, &chunk, &drawer, plot_each](PiecePoint& piece, PointCheck& check) {
             if (piece.known < 7) complete_piece_point(piece, stage.carried, &check, stage.plan);
             observe(stage, chunk, piece, check);
@@ -276,9 +294,14 @@ PointFileSummary plot_intersection_points(FILE* file, const char* file_name, con
     return summary;
 }
 
-void set_point_observer(PointObserver observer, bool draws) {
+void set_point_observer(PointObserver observer, bool draws_directly) {
     point_observer = observer;
-    point_observer_draws = draws;
+    point_observer_draws = draws_directly;
+}
+
+void draw_observed_pixel(int x, int y, int colour) {
+    if (observing_drawer != nullptr) observing_drawer->pixel(x, y, colour);
+    else gfx::putpixel(x, y, colour);
 }
 
 void follow_intersection_points() {

@@ -90,8 +90,9 @@ void prepare_options(const RunOptions& options) {
         platform::request_default_video("headless");
     }
     start_check_report(options);
-    // A plain run: the point stage is not observed. Only the rejected points draw.
-    if (options.show_rejected) set_point_observer(count_and_draw_rejected, true);
+    // A plain run: the point stage is not observed. The rejected points are
+    // drawn through draw_observed_pixel.
+    if (options.show_rejected) set_point_observer(count_and_draw_rejected, false);
     else if (wants_check_report(options)) set_point_observer(count_checked_point, false);
     else set_point_observer(nullptr);
 }

@@ -11,19 +11,15 @@ PointWritePlan point_write_plan() {
 
 void append_point_writes(const PointPixelPlan& plan, const PointWritePlan& writes_plan, const PointPixels& pixels,
                          std::vector<gfx::PixelWrite>& writes) {
-    const gfx::PixelTarget& target = writes_plan.target;
-    gfx::PixelWrite write = 0;
     const int view_pixels = plan.blocks ? 4 : 1;
     for (int i = 0; i < view_pixels; ++i) {
         const ScreenPoint& p = pixels.view.pixels[i];
-        if (gfx::target_write(target, p.sx, p.sy, writes_plan.view_colour, &write)) writes.push_back(write);
+        append_pixel_write(writes_plan, p.sx, p.sy, writes_plan.view_colour, writes);
     }
-    if (in_domain_box(pixels.domain_f, plan.box_f) &&
-        gfx::target_write(target, pixels.domain_f.px, pixels.domain_f.py, writes_plan.f_colour, &write))
-        writes.push_back(write);
-    if (in_domain_box(pixels.domain_g, plan.box_g) &&
-        gfx::target_write(target, pixels.domain_g.px, pixels.domain_g.py, writes_plan.g_colour, &write))
-        writes.push_back(write);
+    if (in_domain_box(pixels.domain_f, plan.box_f))
+        append_pixel_write(writes_plan, pixels.domain_f.px, pixels.domain_f.py, writes_plan.f_colour, writes);
+    if (in_domain_box(pixels.domain_g, plan.box_g))
+        append_pixel_write(writes_plan, pixels.domain_g.px, pixels.domain_g.py, writes_plan.g_colour, writes);
 }
 
 bool point_writes_allowed(const PointPixelPlan& plan) { return domain_windows_steady(plan.box_f, plan.box_g); }

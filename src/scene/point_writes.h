@@ -26,6 +26,16 @@ struct PointWritePlan {
 };
 PointWritePlan point_write_plan();
 
+// Appends the write of putpixel(x, y, colour) under the plan's viewport, when
+// it writes anything. Any thread. Every point drawn as coloured pixels (a
+// point that passed, one that failed, a point coloured by its distance) goes
+// through this.
+inline void append_pixel_write(const PointWritePlan& writes_plan, int x, int y, int colour,
+                               std::vector<gfx::PixelWrite>& writes) {
+    gfx::PixelWrite write = 0;
+    if (gfx::target_write(writes_plan.target, x, y, colour, &write)) writes.push_back(write);
+}
+
 // Appends the writes draw_point_pixels makes for the point's own pixels (its
 // 3D pixel or block, then F's and G's window pixels when inside their boxes),
 // without the frames and captions. Any thread.

@@ -15,6 +15,7 @@
 #include "config/settings.h"
 #include "datafiles/intersection_points.h"
 #include "platform/machine/graphics.h"
+#include "report/show_rejected.h"
 #include "scene/domain_window.h"
 #include "support/headless_screen.h"
 #include "support/run_program.h"
@@ -23,7 +24,7 @@ namespace {
 
 // The example's points over about 400 KB, among long lines of several pieces,
 // lines of five numbers or of (x y z) only (carried values), blank lines and
-// text; a header first.
+// text, and points that fail listed where passing ones lie; a header first.
 std::string mixed_points_file() {
     std::istringstream in(testing_support::read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/examples/dados.txt"));
     std::vector<std::string> lines;
@@ -33,6 +34,11 @@ std::string mixed_points_file() {
     std::string data = "(ponto inter)  (uF vF)  (uG vG)\n";
     for (size_t i = 0; data.size() < 400 * 1024; ++i) {
         const std::string& point = lines[i % lines.size()];
+        if (i % 13 == 0) {
+            // A point that fails, listed where a passing one lies.
+            data += point.substr(0, point.find(')') + 1) + " (0.1 0.2) (0.3 0.4)\n";
+            continue;
+        }
         switch (i % 11) {
         case 3: data += point + std::string(210, ' ') + lines[(i + 5) % lines.size()] + "\n"; break;
         case 5: data += point.substr(0, point.rfind('(')) + "\r\n"; break;
@@ -143,6 +149,22 @@ TEST_P(PointWrites, GiveThePictureOfPlottingEachPoint) {
         }
         EXPECT_TRUE(stage_picture(file, threads, 64 * 1024, see_nothing, false) == expected)
             << threads << " threads, an observer that does not draw";
+    }
+}
+
+// The failed points drawn by an observer (as --show-rejected draws them), in
+// their place among the passing points' writes: the picture of drawing each
+// failed point and plotting each passing one in turn.
+TEST_P(PointWrites, WithFailedPointsDrawnGiveThePictureOfDrawingEachInTurn) {
+    testing_support::TempDir dir;
+    const std::string file = dir.write("points.txt", mixed_points_file());
+    const std::vector<unsigned> expected = stage_picture(file, 1, 64 * 1024, draw_rejected_point, true);
+    EXPECT_GT(testing_support::count_colour(12), 20);  // the failed points' light red
+    for (const int threads : {1, 2, 7, 0}) {
+        for (const size_t chunk : {size_t{997}, size_t{64 * 1024}}) {
+            EXPECT_TRUE(stage_picture(file, threads, chunk, draw_rejected_point, false) == expected)
+                << threads << " threads, chunks of " << chunk;
+        }
     }
 }
 

@@ -116,10 +116,9 @@ TEST_P(EveryThreadCount, GivesTheSamePictureAndReport) {
 }
 
 // Without a report the workers prepare the points' pixel writes; with one,
-// the drawing thread does, as the report sees each point; with
-// --show-rejected each point is plotted in its turn between the rejected
-// ones. The pictures are the same for every thread count, with and without
-// a report.
+// or with --show-rejected, the drawing thread does, as the report sees each
+// point, the failed points' pixels in their places among them. The pictures
+// are the same for every thread count, with and without a report.
 TEST_P(EveryThreadCount, DrawsTheSamePictureWithAndWithoutAReport) {
     TempDir dir;
     dir.write("data.txt", GetParam().make());
