@@ -9,39 +9,21 @@
 #include <numbers>
 
 #include "geometry/surfaces.h"
+#include "intersection_roots.h"
 
 namespace {
 
-// How far F(u, v) lies above the saddle.
-double gap(double u, double v) {
-    const double x = surface_f_x(u, v), y = surface_f_y(u, v);
-    return surface_f_z(u, v) - (x * x - y * y) / 15;
-}
-
-// Writes the intersections on the line uF = u; returns how many.
+// Writes the intersections on the line uF = u, at most wanted (at least 1); returns how many.
 long write_line_of_u(std::FILE* out, double u, long wanted) {
-    constexpr int kSamples = 64;
     const double pi = std::numbers::pi;
     long written = 0;
-    double lo = -pi, g_lo = gap(u, lo);
-    for (int i = 1; i <= kSamples && written < wanted; ++i) {
-        const double hi = -pi + 2 * pi * i / kSamples;
-        const double g_hi = gap(u, hi);
-        if ((g_lo < 0) != (g_hi < 0)) {
-            double a = lo, b = hi;
-            const bool a_below = g_lo < 0;
-            for (int k = 0; k < 44; ++k) {
-                const double mid = (a + b) / 2;
-                if ((gap(u, mid) < 0) != a_below) b = mid;
-                else a = mid;
-            }
-            const double x = surface_f_x(u, a), y = surface_f_y(u, a), z = surface_f_z(u, a);
-            std::fprintf(out, "(%f %f %f) (%f %f) (%f %f)\r\n", x, y, z, u, a, x, y);
-            ++written;
-        }
-        lo = hi;
-        g_lo = g_hi;
-    }
+    for_each_root_in_v(u, RootSearch{-pi, pi, 64, 44}, [&](const RootBracket& root) {
+        const double v = root.lo;
+        const double x = surface_f_x(u, v), y = surface_f_y(u, v), z = surface_f_z(u, v);
+        std::fprintf(out, "(%f %f %f) (%f %f) (%f %f)\r\n", x, y, z, u, v, x, y);
+        ++written;
+        return written < wanted;
+    });
     return written;
 }
 

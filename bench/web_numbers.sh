@@ -14,7 +14,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 mapfile -t sources < <(ls src/*/*.cpp src/platform/*/*.cpp | grep -v -e driver/main.cpp -e backend_sdl.cpp -e window_module.cpp -e window_loader.cpp -e backend_canvas.cpp \
   -e snapshot_png_unavailable.cpp)
 g++ -std=c++20 -O2 -Isrc -DENCONTRO_VERSION='"probe"' bench/web_numbers/probe.cpp "${sources[@]}" -lpng -o "$work/native"
-mapfile -t web_sources < <(printf '%s\n' "${sources[@]}" | grep -v -e platform/snapshot_png.cpp)
+mapfile -t web_sources < <(printf '%s\n' "${sources[@]}" | grep -v -e /snapshot_png.cpp)
 mkdir -p "$work/include"
 ln -s /usr/include/fast_float "$work/include/fast_float"
 em++ -std=c++20 -O2 -Isrc -isystem "$work/include" -include web/compat/bit_cast.h -DENCONTRO_VERSION='"probe"' \

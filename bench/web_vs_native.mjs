@@ -1,9 +1,13 @@
 // Times the web build in headless chromium against the native program on one
-// file of intersection points, alternately: native headless from start to
-// written snapshot, and the page from opening the file through its input to
-// the picture drawn (the canvas's data-state leaving "drawing"). Both use the
-// example's encontro.cfg and subdiv.txt.
-//   node bench/web_vs_native.mjs [POINTS] [ROUNDS]      (defaults: 1000000, 3)
+// file of intersection points, interleaved: native headless with one thread
+// (--threads 1: the page has one), from start to written snapshot; and the page,
+// from setting the file on its input to the new run's picture drawn. The page's
+// clock waits for a change of state seen after the file is set (the canvas's run
+// number grows, then its data-state leaves "drawing") and checks that the report
+// it then shows counts the file's points, so the old run's picture is never timed.
+// Both use the example's encontro.cfg and subdiv.txt and the page's options
+// (--report, --report-json, --rejects).
+//   node bench/web_vs_native.mjs [POINTS] [ROUNDS]      (defaults: 1000000, 5)
 // Needs build/encontro, build/bench/make_points, the site (scripts/build-web.sh)
 // and tests/web's node_modules (scripts/test-web.sh installs them).
 import { spawnSync } from "node:child_process";
@@ -13,37 +17,59 @@ import path from "node:path";
 import { exampleFolder, launchBrowser, runNative, serveSite, sourceDir } from "../tests/web/support.mjs";
 
 const points = Number(process.argv[2] || 1000000);
-const rounds = Number(process.argv[3] || 3);
+const rounds = Number(process.argv[3] || 5);
 const dir = exampleFolder();
-const data = path.join(dir, `points_${points}.txt`);
+const name = `points_${points}.txt`;
+const data = path.join(dir, name);
 const made = spawnSync(path.join(sourceDir, "build/bench/make_points"), [String(points), data]);
 if (made.status !== 0) throw new Error(`make_points failed: ${made.stderr}`);
 
 const site = await serveSite();
 const browser = await launchBrowser();
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+const nativeArgs = ["--threads", "1", "--report", "--report-json", "native.json", "--rejects", "native.tsv", name];
 const native = [], web = [];
+
+const page = await browser.newPage();
+await page.goto(`${site.origin}/`);
+await page.waitForFunction(() => document.getElementById("screen").dataset.state === "exploring");
 for (let round = 1; round <= rounds; ++round) {
   const start = process.hrtime.bigint();
-  const run = runNative(dir, [path.basename(data)], null, { ENCONTRO_SNAPSHOT: path.join(dir, "shot.png") });
+  const run = runNative(dir, nativeArgs, null, { ENCONTRO_SNAPSHOT: path.join(dir, "shot.png") });
   if (run.status !== 0) throw new Error(`native run failed: ${run.stderr}`);
   native.push(Number(process.hrtime.bigint() - start) / 1e6);
+  const nativePoints = JSON.parse(fs.readFileSync(path.join(dir, "native.json"), "utf8")).points;
+  if (nativePoints !== points) throw new Error(`the native run counted ${nativePoints} points, not ${points}`);
 
-  const page = await browser.newPage();
-  await page.goto(`${site.origin}/`);
-  await page.waitForFunction(() => document.getElementById("screen").dataset.state === "exploring");
-  const opened = Date.now();
-  await page.setInputFiles("#data-file", data);
-  await page.waitForFunction((name) => document.getElementById("in-force").textContent.includes(name) &&
-    document.getElementById("screen").dataset.state === "exploring", path.basename(data), { timeout: 600000 });
-  web.push(Date.now() - opened);
-  await page.close();
-  console.log(`round ${round}: native ${native.at(-1).toFixed(0)} ms, web ${web.at(-1)} ms`);
+  // The file is set and the clock started in the page, in one task.
+  const before = await page.$eval("#screen", (canvas) => Number(canvas.dataset.run));
+  const handle = await page.$("#data-file");
+  await page.evaluate(() => {
+    window.benchStart = null;
+    document.getElementById("data-file").addEventListener("change", () => { window.benchStart = performance.now(); },
+      { once: true, capture: true });
+  });
+  await handle.setInputFiles(data);
+  const result = await page.waitForFunction((last) => {
+    const canvas = document.getElementById("screen");
+    if (Number(canvas.dataset.run) <= last || canvas.dataset.state === "drawing") return null;
+    return { ms: performance.now() - window.benchStart, state: canvas.dataset.state, points: canvas.dataset.points };
+  }, before, { timeout: 600000, polling: 5 });
+  const seen = await result.jsonValue();
+  if (seen.state !== "exploring" || Number(seen.points) !== points) {
+    throw new Error(`the page's run ended in ${seen.state} with ${seen.points} points, not ${points}`);
+  }
+  web.push(seen.ms);
+  console.log(`round ${round}: native ${native.at(-1).toFixed(0)} ms, web ${seen.ms.toFixed(0)} ms`);
 }
+await page.close();
 await browser.close();
 site.server.close();
-console.log(`points: ${points}; median of ${rounds} rounds`);
-console.log(`native (read, check, draw, snapshot): ${median(native).toFixed(0)} ms`);
-console.log(`web (file read by the page, run to the picture): ${median(web)} ms`);
+console.log(`points: ${points}; medians of ${rounds} interleaved rounds`);
+console.log(`native, one thread (read, check, draw, snapshot): ${median(native).toFixed(0)} ms`);
+console.log(`web (file read by the page, run to the picture): ${median(web).toFixed(0)} ms`);
 console.log(`ratio web / native: ${(median(web) / median(native)).toFixed(2)}`);
-fs.rmSync(path.join(dir, "shot.png"), { force: true });

@@ -33,10 +33,12 @@ foreach(page encontro encontro-sample-data)
   install(FILES ${PROJECT_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
-# The README keeps its pictures beside it, so that its image links still work.
+# The README keeps its pages and pictures beside it, so that its links still work.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES COPYRIGHT DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
-install(FILES docs/example.png docs/example.svg docs/web.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+file(GLOB ENCONTRO_DOC_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+# The licence (MIT, the text of LICENSE) in Debian's machine-readable copyright format.
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${ENCONTRO_DOC_PAGES} docs/example.png docs/example.svg docs/interactive.png docs/web.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # Everything a run of the example reads from its current directory.
 install(FILES examples/dados.txt examples/encontro.cfg examples/subdiv.txt examples/explore.script
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
@@ -79,6 +81,7 @@ install(CODE "
 set(CPACK_PACKAGE_NAME encontro)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Encontro maintainers")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(ENCONTRO_PACKAGE_MAINTAINER "Encontro maintainers <maintainers@users.noreply.c-seed-e2c55448.example>"
     CACHE STRING "The Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT "${ENCONTRO_PACKAGE_MAINTAINER}")

@@ -7,7 +7,7 @@
 # Folders of src/, bottom up. Each folder may include only its own headers and
 # those of the folders before it: its include root (see encontro_layer_root)
 # holds nothing else, so an upward include fails to compile.
-set(ENCONTRO_LAYERS base platform config geometry scene datafiles report explore driver)
+set(ENCONTRO_LAYERS base platform config geometry scene datafiles report explore interactive driver)
 
 # The window module (SDL2 and Xlib), loaded at run time by native builds.
 set(ENCONTRO_WINDOW_MODULE_SOURCES

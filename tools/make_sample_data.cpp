@@ -36,6 +36,7 @@
 #include "datafiles/intersection_points.h"
 #include "datafiles/point_check.h"
 #include "geometry/surfaces.h"
+#include "intersection_roots.h"
 
 namespace {
 
@@ -129,27 +130,6 @@ ParseResult parse_options(int argc, char** argv, Options& options, std::string& 
     return ParseResult::run;
 }
 
-// How far F(u, v) lies above the saddle G at F's own x and y.
-double height_over_saddle(double u, double v) {
-    const double x = surface_f_x(u, v);
-    const double y = surface_f_y(u, v);
-    return surface_f_z(u, v) - (x * x - y * y) / 15;
-}
-
-double bisect(double u, double a, double b, double ha) {
-    for (int i = 0; i < kBisections; ++i) {
-        const double m = (a + b) / 2;
-        const double hm = height_over_saddle(u, m);
-        if ((hm < 0) == (ha < 0)) {
-            a = m;
-            ha = hm;
-        } else {
-            b = m;
-        }
-    }
-    return (a + b) / 2;
-}
-
 // Writes one point when, read back in single precision, it passes the
 // program's check. Returns 1 when written.
 int write_point(FILE* out, double u, double v) {
@@ -174,27 +154,11 @@ long write_points(FILE* out, long samples, long* found) {
     for (long i = 0; i < samples; ++i) {
         // Sample midpoints, so that u = -pi and u = pi (the same curve) are not both taken.
         const double u = d.umin + (d.umax - d.umin) * (static_cast<double>(i) + 0.5) / static_cast<double>(samples);
-        double a = d.vmin;
-        double ha = height_over_saddle(u, a);
-        for (int k = 1; k <= kRootGrid; ++k) {
-            const double b = d.vmin + (d.vmax - d.vmin) * k / kRootGrid;
-            const double hb = height_over_saddle(u, b);
-            double root;
-            bool has_root = false;
-            if (ha == 0) {
-                root = a;
-                has_root = true;
-            } else if ((ha < 0) != (hb < 0) && hb != 0) {
-                root = bisect(u, a, b, ha);
-                has_root = true;
-            }
-            if (has_root) {
-                ++*found;
-                written += write_point(out, u, root);
-            }
-            a = b;
-            ha = hb;
-        }
+        for_each_root_in_v(u, RootSearch{d.vmin, d.vmax, kRootGrid, kBisections}, [&](const RootBracket& root) {
+            ++*found;
+            written += write_point(out, u, (root.lo + root.hi) / 2);
+            return true;
+        });
     }
     return written;
 }

@@ -3,9 +3,13 @@
 // drop them. Each run is a fresh instance of the program, with its files in
 // its own memory file system, so nothing of one run is left in the next.
 //
-// The canvas backend (src/platform/backend_canvas.cpp) calls the run's page
-// object: open, show, nextEvent and setState. This file queues the mouse and
-// keyboard events for it, already in screen pixels and in the old keys.
+// The canvas backend (src/platform/display/backend_canvas.cpp) calls the run's
+// page object: open, show, nextEvent, setState and setTitle. This file queues
+// the mouse and keyboard events for it, already in screen pixels and in the
+// old keys. While the run goes on, the page asks the program for its check
+// report a few times a second (web/live_report.cpp) and shows it; when it
+// ends, the files the run wrote (the JSON report, the rejected points) and the
+// picture can be saved.
 "use strict";
 
 (() => {
@@ -13,13 +17,20 @@
   const context = canvas.getContext("2d", { alpha: false });
   const statusLine = document.getElementById("status");
   const endedLine = document.getElementById("ended");
+  const downloads = document.getElementById("downloads");
+  const notice = document.getElementById("notice");
   const reportText = document.getElementById("report");
   const messageText = document.getElementById("messages");
+  const printedText = document.getElementById("printed");
   const inForce = document.getElementById("in-force");
   const dropHint = document.getElementById("drop-hint");
+  const optionBoxes = [...document.querySelectorAll("#controls input[data-option]")];
 
-  // Event kinds, numbered as the canvas backend reads them.
-  const EventKind = { key: 1, quit: 2, move: 3, buttonDown: 4, buttonUp: 5 };
+  // Event kinds, numbered as the canvas backend reads them (the end goes apart).
+  const EventKind = { key: 1, move: 3, buttonDown: 4, buttonUp: 5, leave: 6, wheel: 7, shift: 8 };
+  // A wheel's notch, as browsers measure it (pixels, lines).
+  const NOTCH_PIXELS = 100;
+  const NOTCH_LINES = 3;
 
   // Keys that give a control character.
   const CONTROL_KEYS = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
@@ -38,6 +49,16 @@
     ended: "",
   };
 
+  // The run's own files, in a folder of their own beside the user's.
+  const OUTPUT_DIR = "/out";
+  const REPORT_FILE = `${OUTPUT_DIR}/report.json`;
+  const REJECTS_FILE = `${OUTPUT_DIR}/rejects.tsv`;
+  // How often the report is asked for while the run goes on.
+  const REPORT_INTERVAL_MS = 250;
+
+  const INTERACTIVE_TEXT = "Drag in the 3D view to turn it, use the wheel to zoom, drag with the right button " +
+    "(or with Shift) to move it; Home goes back, v prints the view, c switches the colours, q ends.";
+
   const CONFIG_NAME = "encontro.cfg";
   const SUBDIVISION_NAME = "subdiv.txt";
   const PROGRAM_NAME = "encontro";
@@ -49,20 +70,44 @@
   const files = { data: null, config: null, subdivision: null, others: [] };
 
   let compiledProgram = null;  // the compiled WebAssembly module, shared by every run
+  let programHelp = "";        // the program's --help, which names the options it has
   let current = null;          // the run in progress, or null
 
   // The picture of one run: the canvas's backing store at the screen's size,
   // scaled by CSS to the largest whole factor of device pixels that fits.
   let image = null;
 
+  // The first place at or after position (CSS pixels) that is a whole number
+  // both of CSS pixels (where the browser puts boxes) and of device pixels.
+  function wholeCorner(position, ratio) {
+    for (let place = Math.ceil(position - 1e-6); place < position + 100; ++place) {
+      if (Math.abs(place * ratio - Math.round(place * ratio)) < 1e-6) return place;
+    }
+    return position;
+  }
+
+  // NOTE: "fits" means the canvas and the status line under it are seen
+  // whole without scrolling; a window too small for 1 x still gets 1 x. The
+  // canvas's corner is put on a whole device pixel, so that each screen pixel
+  // covers the same number of device pixels.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const room = document.querySelector("main").clientWidth;
-    const height = window.innerHeight - canvas.getBoundingClientRect().top - 60;
-    const fits = Math.floor(Math.min((room * ratio) / canvas.width, (Math.max(height, 0) * ratio) / canvas.height));
+    canvas.style.marginLeft = "0px";
+    canvas.style.marginTop = "0px";
+    const box = canvas.getBoundingClientRect();
+    const left = box.left + window.scrollX, top = box.top + window.scrollY;
+    const shiftX = wholeCorner(left, ratio) - left;
+    const shiftY = wholeCorner(top, ratio) - top;
+    const below = statusLine.getBoundingClientRect().height + 16;
+    const width = document.documentElement.clientWidth - left - shiftX - 16;
+    const height = window.innerHeight - top - shiftY - below;
+    const fits = Math.floor(Math.min((width * ratio) / canvas.width, (height * ratio) / canvas.height) + 1e-9);
     const scale = Math.max(1, fits);
+    canvas.style.marginLeft = `${shiftX}px`;
+    canvas.style.marginTop = `${shiftY}px`;
     canvas.style.width = `${(canvas.width * scale) / ratio}px`;
     canvas.style.height = `${(canvas.height * scale) / ratio}px`;
+    canvas.dataset.scale = String(scale);
   }
 
   // The screen pixel under a mouse event, clamped to the screen.
@@ -89,6 +134,8 @@
   class Run {
     constructor() {
       this.queue = [];
+      this.shift = false;   // the Shift state the program was last told
+      this.wheelDelta = 0;  // wheel motion not yet a whole notch
       this.state = "loading";
       this.finished = new Promise((resolve) => { this.finish = resolve; });
       this.ended = false;
@@ -110,15 +157,53 @@
           context.putImageData(image, 0, 0);
         },
         nextEvent: () => this.queue.shift() || null,
+        quitAsked: () => {
+          const asked = this.quitAsked;
+          this.quitAsked = false;
+          return asked;
+        },
         setState: (state) => this.setState(state),
+        // The window's title (with the share read during a long read) is the tab's.
+        setTitle: (title) => { document.title = title; },
       };
     }
 
     setState(state) {
+      const before = this.state;
       this.state = state;
       canvas.dataset.state = state;
-      statusLine.textContent = STATUS_TEXT[state] ?? "";
+      statusLine.textContent = (state === "exploring" && this.interactive ? INTERACTIVE_TEXT : STATUS_TEXT[state]) ?? "";
       endedLine.hidden = state !== "ended";
+      // The data file has been read: the report is complete.
+      if (before === "drawing" && (state === "exploring" || state === "waiting")) this.showReport();
+    }
+
+    // The report as the program has it now: while the file is read, the
+    // counts so far; once it is read, the summary as --report prints it.
+    showReport() {
+      const program = this.program;
+      if (!program || this.exited || !program._encontro_report_so_far) return;
+      const json = JSON.parse(program.UTF8ToString(program._encontro_report_so_far(1)));
+      if (this.state === "drawing") {
+        reportText.textContent = liveSummary(json);
+      } else {
+        reportText.textContent = program.UTF8ToString(program._encontro_report_so_far(0)).replace(/\n$/, "");
+        this.noticeFor(json);
+      }
+      canvas.dataset.points = String(json.points);
+    }
+
+    // A data file that holds no point is said so at once, in words.
+    noticeFor(json) {
+      const name = files.data.name;
+      const format = "Each line after the optional header holds one point as seven numbers, (x y z) (uF vF) " +
+        "(uG vG): the point, its parameters on F and its parameters on G.";
+      let text = "";
+      if (files.data.bytes.length === 0) text = `${name} is empty: there is no point to check.`;
+      else if (json.points === 0) text = `${name} holds no point to check. ${format}`;
+      else if (json.points === json.incomplete) text = `No line of ${name} holds a point. ${format}`;
+      notice.textContent = text;
+      notice.hidden = text === "";
     }
 
     // Queues an event; a move replaces a move still waiting, so a fast mouse
@@ -130,39 +215,90 @@
       else if (this.queue.length < 256) this.queue.push(event);
     }
 
+    // Tells the program the Shift state when it changed (a key, or a mouse
+    // event that says so).
+    shiftState(down) {
+      if (down === this.shift) return;
+      this.shift = down;
+      this.push([EventKind.shift, down ? 1 : 0, 0, 0]);
+    }
+
+    // Wheel motion as whole notches, up (away from the user) positive.
+    wheel(event) {
+      const scale = event.deltaMode === 1 ? 1 / NOTCH_LINES : event.deltaMode === 2 ? 1 : 1 / NOTCH_PIXELS;
+      this.wheelDelta -= event.deltaY * scale;
+      const notches = Math.trunc(this.wheelDelta);
+      if (notches === 0) return;
+      this.wheelDelta -= notches;
+      this.push([EventKind.wheel, notches, 0, 0]);
+    }
+
     // Asks the program to end, as closing the window does.
+    // NOTE: the end goes before every queued event: the mouse's wait while
+    // the program draws, and the end must not.
     stop() {
-      this.push([EventKind.quit, 0, 0, 0]);
+      if (!this.ended) this.quitAsked = true;
       return this.finished;
     }
 
     done(status) {
       if (this.ended) return;
       this.ended = true;
+      this.exited = true;
       this.status = status;
+      clearInterval(this.reportTimer);
       if (this.state !== "ended") this.setState("ended");
+      downloads.hidden = false;
       this.finish();
     }
 
+    // A file the run wrote, or null.
+    outputFile(name) {
+      try {
+        return this.program.FS.readFile(name);
+      } catch {
+        return null;
+      }
+    }
+
     start() {
+      // Each run is numbered on the canvas, so that whoever waits for a new
+      // run's picture (a test, a benchmark) can tell it from the last one's.
+      canvas.dataset.run = String(Number(canvas.dataset.run || 0) + 1);
       this.setState("drawing");
       reportText.textContent = "";
       messageText.textContent = "";
+      printedText.textContent = "";
+      notice.hidden = true;
+      downloads.hidden = true;
       const output = [];
       const errors = [];
       const names = fileNames();
+      const chosen = chosenOptions();
+      this.interactive = chosen.includes("--interactive");
+      const messages = new MessageLines((line) => {
+        errors.push(line);
+        messageText.textContent = errors.join("\n");
+      });
       const options = {
         encontroPage: this.pageObject(),
         thisProgram: PROGRAM_NAME,
-        // The check summary after the run; "--" so that a data file named like an option is still the data file.
-        arguments: ["--report", "--", names.data],
-        print: (line) => output.push(line),
-        printErr: (line) => {
-          errors.push(line);
-          messageText.textContent = errors.join("\n");
+        // The check summary after the run, the JSON report and the rejects in
+        // files; "--" so that a data file named like an option is still the data file.
+        arguments: ["--report", "--report-json", REPORT_FILE, "--rejects", REJECTS_FILE, ...chosen, "--",
+          names.data],
+        // What the program prints while it runs (an interactive run's view
+        // lines) is shown at once; at the end all of it is the report's text.
+        print: (line) => {
+          output.push(line);
+          if (this.state !== "drawing") printedText.textContent = output.join("\n");
         },
+        // NOTE: standard error is a device, not a terminal: the page is none,
+        // so the program writes no terminal line (the read's progress) there.
+        stderr: (byte) => messages.take(byte),
         preRun: [(module) => {
           writeFiles(module.FS, names);
+          module.FS.mkdir(OUTPUT_DIR);
           Object.assign(module.ENV, screenMode());
         }],
         instantiateWasm: (imports, receive) => {
@@ -170,19 +306,110 @@
           return {};
         },
         onExit: (status) => {
+          messages.end();
+          this.exited = true;
           reportText.textContent = output.join("\n");
+          printedText.textContent = "";
+          const written = this.outputFile(REPORT_FILE);
+          if (written) this.noticeFor(JSON.parse(new TextDecoder().decode(written)));
           this.done(status);
         },
         onAbort: (what) => {
+          messages.end();
           errors.push(`The program stopped: ${what}`);
           messageText.textContent = errors.join("\n");
           this.done(-1);
         },
       };
+      this.program = options;
+      this.reportTimer = setInterval(() => {
+        if (this.state === "drawing") this.showReport();
+      }, REPORT_INTERVAL_MS);
       createEncontro(options).catch((error) => {
         if (!this.ended) options.onAbort(String(error));
       });
     }
+  }
+
+  // Lines of the program's standard error, from its bytes (UTF-8).
+  class MessageLines {
+    constructor(line) {
+      this.line = line;
+      this.bytes = [];
+      this.decoder = new TextDecoder();
+    }
+
+    take(byte) {
+      if (byte === null) return;
+      if (byte === 10) this.flush();
+      else this.bytes.push(byte);
+    }
+
+    flush() {
+      this.line(this.decoder.decode(new Uint8Array(this.bytes)));
+      this.bytes = [];
+    }
+
+    end() {
+      if (this.bytes.length > 0) this.flush();
+    }
+  }
+
+  // The counts so far, while the file is read.
+  function liveSummary(json) {
+    const number = (n) => n.toLocaleString("en-US");
+    const worst = (tally) => (tally.max === null ? "none yet" : `${tally.max.toPrecision(3)} at line ${tally.max_line}`);
+    return [
+      `Reading ${json.data_file}: ${number(json.points)} points so far`,
+      `  passed      ${number(json.passed)}`,
+      `  failed      ${number(json.failed)}   off F only ${number(json.failed_off_f)}, off G only ` +
+        `${number(json.failed_off_g)}, off both ${number(json.failed_off_both)}, not a number ` +
+        `${number(json.failed_not_a_number)}`,
+      `  incomplete  ${number(json.incomplete)}`,
+      `  worst distance to F  ${worst(json.distance_f)}`,
+      `  worst distance to G  ${worst(json.distance_g)}`,
+    ].join("\n");
+  }
+
+  // The options the checkboxes ask for, those the program has.
+  function chosenOptions() {
+    const chosen = [];
+    for (const box of optionBoxes) {
+      if (!box.checked || box.disabled) continue;
+      chosen.push(box.dataset.option);
+      if (box.dataset.value) chosen.push(box.dataset.value);
+    }
+    return chosen;
+  }
+
+  // A checkbox whose option this build of the program lacks is shown, but
+  // cannot be ticked.
+  function offerOptions() {
+    for (const box of optionBoxes) {
+      const known = new RegExp(`(^|[\\s,])${box.dataset.option}(?![\\w-])`, "m").test(programHelp);
+      box.disabled = !known;
+      box.closest("label").title = known ? "" : `This build of the program has no ${box.dataset.option}.`;
+    }
+    document.getElementById("controls").dataset.offered = "true";
+  }
+
+  // The program's --help, from a run of its own that draws nothing.
+  function readProgramHelp() {
+    return new Promise((resolve) => {
+      const lines = [];
+      createEncontro({
+        thisProgram: PROGRAM_NAME,
+        arguments: ["--help"],
+        print: (line) => lines.push(line),
+        printErr: () => {},
+        instantiateWasm: (imports, receive) => {
+          WebAssembly.instantiate(compiledProgram, imports).then((instance) => receive(instance));
+          return {};
+        },
+        onExit: () => resolve(lines.join("\n")),
+        onAbort: () => resolve(lines.join("\n")),
+      }).catch(() => resolve(lines.join("\n")));
+    });
   }
 
   // The display knobs the page's address sets: ?mode=ega gives the 640 x 350
@@ -299,8 +526,13 @@
   canvas.addEventListener("mousemove", (event) => {
     if (current) current.push([EventKind.move, 0, ...screenPixel(event)]);
   });
+  // The program's pointer is not shown over a canvas the page's pointer has left.
+  canvas.addEventListener("mouseleave", () => {
+    if (current) current.push([EventKind.leave, 0, 0, 0]);
+  });
   const button = (event, kind) => {
     if (!current || event.button > 2) return;
+    current.shiftState(event.shiftKey);
     if (kind === EventKind.buttonDown && event.target !== canvas) return;
     // The press happens where the event says, which a move may not have told yet.
     if (event.target === canvas) current.push([EventKind.move, 0, ...screenPixel(event)]);
@@ -313,8 +545,23 @@
   });
   window.addEventListener("mouseup", (event) => button(event, EventKind.buttonUp));
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+  // The wheel over the canvas turns for the program only in an interactive run;
+  // otherwise it scrolls the page, as anywhere else.
+  canvas.addEventListener("wheel", (event) => {
+    if (!current || current.ended || !current.interactive) return;
+    event.preventDefault();
+    current.push([EventKind.move, 0, ...screenPixel(event)]);
+    current.wheel(event);
+  }, { passive: false });
+  window.addEventListener("keyup", (event) => {
+    if (current && event.key === "Shift") current.shiftState(event.shiftKey);
+  });
   window.addEventListener("keydown", (event) => {
     if (!current || current.ended) return;
+    if (event.key === "Shift") {
+      current.shiftState(true);
+      return;
+    }
     const target = event.target;
     if (target !== canvas && target !== document.body && target !== document.documentElement) return;
     const codes = keyCodes(event);
@@ -352,16 +599,71 @@
     restart();
     canvas.focus();
   });
+  for (const box of optionBoxes) {
+    box.addEventListener("change", () => {
+      restart();
+      canvas.focus();
+    });
+  }
+
+  function save(blob, name) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  }
   // The final picture as a PNG file (what a snapshot shows, in full colour).
   document.getElementById("save-picture").addEventListener("click", () => {
-    canvas.toBlob((blob) => {
-      const link = document.createElement("a");
-      link.href = URL.createObjectURL(blob);
-      link.download = "encontro.png";
-      link.click();
-      setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-    }, "image/png");
+    canvas.toBlob((blob) => save(blob, "encontro.png"), "image/png");
   });
+  document.getElementById("save-svg").addEventListener("click", () => {
+    save(new Blob([pictureSvg()], { type: "image/svg+xml" }), "encontro.svg");
+  });
+  const saveOutput = (file, name, type) => () => {
+    const bytes = current?.outputFile(file);
+    if (bytes) save(new Blob([bytes], { type }), name);
+    else statusLine.textContent = "The run wrote no such file (see the messages).";
+  };
+  document.getElementById("save-report").addEventListener("click",
+    saveOutput(REPORT_FILE, "encontro-report.json", "application/json"));
+  document.getElementById("save-rejects").addEventListener("click",
+    saveOutput(REJECTS_FILE, "encontro-rejects.tsv", "text/tab-separated-values"));
+
+  // The picture as SVG: the screen's pixels as squares of their colours, one
+  // path a colour (rows of like pixels as rectangles), so that it is exactly
+  // the picture at 1 x and stays sharp at every size.
+  function pictureSvg() {
+    const { width, height } = canvas;
+    const data = context.getImageData(0, 0, width, height).data;
+    const colour = (i) => (data[i * 4] << 16) | (data[i * 4 + 1] << 8) | data[i * 4 + 2];
+    const counts = new Map();
+    for (let i = 0; i < width * height; ++i) counts.set(colour(i), (counts.get(colour(i)) || 0) + 1);
+    const background = [...counts.entries()].sort((a, b) => b[1] - a[1])[0][0];
+    const paths = new Map();
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width;) {
+        const c = colour(y * width + x);
+        let end = x + 1;
+        while (end < width && colour(y * width + end) === c) ++end;
+        if (c !== background) {
+          if (!paths.has(c)) paths.set(c, []);
+          paths.get(c).push(`M${x} ${y}h${end - x}v1h-${end - x}z`);
+        }
+        x = end;
+      }
+    }
+    const hex = (c) => `#${c.toString(16).padStart(6, "0")}`;
+    const lines = [
+      '<?xml version="1.0" encoding="UTF-8"?>',
+      `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height}" viewBox="0 0 ${width} ${height}" ` +
+        'shape-rendering="crispEdges">',
+      `<rect width="${width}" height="${height}" fill="${hex(background)}"/>`,
+    ];
+    for (const [c, parts] of paths) lines.push(`<path fill="${hex(c)}" d="${parts.join("")}"/>`);
+    lines.push("</svg>", "");
+    return lines.join("\n");
+  }
   let dragDepth = 0;
   document.addEventListener("dragenter", (event) => {
     event.preventDefault();
@@ -392,6 +694,12 @@
         fetchExample("dados.txt"), fetchExample(CONFIG_NAME), fetchExample(SUBDIVISION_NAME),
       ]);
       compiledProgram = program;
+      // The options are learnt beside the example's run; their boxes stay
+      // disabled until then.
+      readProgramHelp().then((help) => {
+        programHelp = help;
+        offerOptions();
+      });
       Object.assign(files, { data, config, subdivision, others: [] });
       fitCanvas();
       await restart();

@@ -12,4 +12,5 @@ struct RunOptions {
     bool show_rejected = false;         // --show-rejected: failed points drawn in light red
     bool follow = false;                // --follow: keep reading the data file as it grows
     int threads = 0;                    // --threads: 0 is the machine's cores
+    bool interactive = false;           // --interactive: turn, zoom and inspect once the points are drawn
 };

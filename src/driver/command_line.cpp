@@ -98,6 +98,10 @@ bool set_show_rejected(RunOptions& options, const char*, const char*, std::strin
     options.show_rejected = true;
     return true;
 }
+bool set_interactive(RunOptions& options, const char*, const char*, std::string&) {
+    options.interactive = true;
+    return true;
+}
 bool set_follow(RunOptions& options, const char*, const char*, std::string&) {
     options.follow = true;
     return true;
@@ -117,6 +121,8 @@ const OptionSpec kOptions[] = {
      CommandAction::run, set_show_rejected},
     {"--follow", nullptr, nullptr, "keep reading DATA_FILE as it grows", CommandAction::run,
      set_follow},
+    {"--interactive", nullptr, nullptr, "then turn, zoom and inspect the picture (keys v c w q)",
+     CommandAction::run, set_interactive},
     {"--threads", nullptr, "N", "threads reading and checking points, 1 to 1024", CommandAction::run,
      set_threads},
     {"--help", "-h", nullptr, "print this help and exit", CommandAction::help, nullptr},
@@ -240,7 +246,9 @@ void print_option_help(std::FILE* out) {
     std::fprintf(out,
                  "Usage: encontro [OPTION]... DATA_FILE\n"
                  "Draws the surfaces F and G, checks every point DATA_FILE lists against both\n"
-                 "and plots those that pass. Options may stand before or after DATA_FILE.\n\n");
+                 "and plots those that pass. Options may stand before or after DATA_FILE.\n"
+                 "The settings come from encontro.cfg and, with x_subdiv=S, the cells from\n"
+                 "subdiv.txt, both in the current directory.\n\n");
     for (const OptionSpec& spec : kOptions) {
         std::string names = spec.short_name != nullptr ? std::string(spec.short_name) + ", " : std::string("    ");
         names += spec.long_name;
@@ -251,7 +259,9 @@ void print_option_help(std::FILE* out) {
                  "  %-23s %s\n\n"
                  "DATA_FILE - is standard input; a report FILE - is standard output. Without\n"
                  "ENCONTRO_VIDEO in the environment, --output makes the run headless. Without\n"
-                 "--threads, one thread a core reads and checks the points.\n\n"
+                 "--threads, one thread a core reads and checks the points. --interactive\n"
+                 "keeps every passing point in memory, 40 bytes each (with --show-rejected\n"
+                 "the failed ones too).\n\n"
                  "Exit status: 0 done, 1 a file could not be written, 2 bad input script,\n"
                  "64 bad command line, 65 --strict and a point failed, 66 data file not opened,\n"
                  "69 no graphics, 74 a file could not be read or the display went away,\n"

@@ -20,6 +20,8 @@
 #include "config/settings.h"
 #include "explore/explore.h"
 #include "explore/mouse_services.h"
+#include "interactive/interactive.h"
+#include "interactive/kept_points.h"
 #include "platform/display/backend.h"
 #include "platform/machine/console.h"
 #include "platform/display/display.h"
@@ -63,8 +65,10 @@ int answer_command_line(const CommandLine& command, const char* program_path) {
             std::printf("encontro %s\n", program_version());
             return standard_output_written();
         case CommandAction::refuse:
-            std::fprintf(stderr, "encontro: %s\n", command.problem.c_str());
-            print_option_help(stderr);
+            // One line naming the problem and one pointing to the help, as GNU tools
+            // do: the full option list would bury the line that matters.
+            std::fprintf(stderr, "encontro: %s\nTry 'encontro --help' for more information.\n",
+                         command.problem.c_str());
             return kExitUsage;
         case CommandAction::old_usage:
         case CommandAction::run:
@@ -83,6 +87,14 @@ void count_and_draw_rejected(const CheckedPoint& point) {
     draw_rejected_point(point);
 }
 
+// The observer the interactive run puts behind the one that keeps the points.
+PointObserver observer_after_keeping = nullptr;
+
+void keep_and_observe(const CheckedPoint& point) {
+    keep_checked_point(point);
+    if (observer_after_keeping != nullptr) observer_after_keeping(point);
+}
+
 // What the options ask of the display and of the point stage, before graphics start.
 void prepare_options(const RunOptions& options) {
     if (options.output != nullptr) {
@@ -90,11 +102,19 @@ void prepare_options(const RunOptions& options) {
         platform::request_default_video("headless");
     }
     start_check_report(options);
-    // A plain run: the point stage is not observed. The rejected points are
-    // drawn through draw_observed_pixel.
-    if (options.show_rejected) set_point_observer(count_and_draw_rejected, false);
-    else if (wants_check_report(options)) set_point_observer(count_checked_point, false);
-    else set_point_observer(nullptr);
+    PointObserver observer = nullptr;  // a plain run: the point stage is not observed
+    if (options.show_rejected) observer = count_and_draw_rejected;
+    else if (wants_check_report(options)) observer = count_checked_point;
+    if (options.interactive) {
+        // Every point is kept for drawing the screen again; failed ones when they are shown.
+        keep_failed_points(options.show_rejected);
+        observer_after_keeping = observer;
+        observer = keep_and_observe;
+    }
+    // NOTE: none of the observers draws with the graphics operations (the
+    // rejected points go through draw_observed_pixel), so the points are
+    // drawn through pixel writes.
+    set_point_observer(observer, false);
 }
 
 // After graphics have closed with status: the reports, and the status the run ends with.
@@ -149,7 +169,8 @@ int run_program(int argc, char** argv) {
     if (options.follow) platform::set_wait_hook(follow_intersection_points);
 
     const int16_t buttons = settings.mouse != 0 ? mouse_reset() : int16_t{0};
-    if (buttons != 0) explore_domains();
+    if (options.interactive) run_interactive({options.threads, buttons});
+    else if (buttons != 0) explore_domains();
     else con::getch();
     if (options.follow) {
         platform::set_wait_hook(nullptr);

@@ -157,19 +157,40 @@ void clear_panel(int16_t left, int16_t top, int16_t right, int16_t bottom) {
     mouse_show();
 }
 
-void explore_domains() {
+namespace {
+
+// The state of the exploration under way.
+LoopState loop_state;
+
+}  // namespace
+
+void begin_exploration() {
     mouse_set_y_range(0, static_cast<int16_t>(gfx::getmaxy()));
     mouse_set_x_range(0, static_cast<int16_t>(gfx::getmaxx()));
     mouse_show();
+    loop_state = LoopState{};
+}
 
+void exploration_pass() {
     const Window f = window_f();
     const Window g = window_g();
-    LoopState state;
+    // F is tested first: where the boxes overlap, the pointer is in F.
+    if (mouse_in_window(f)) window_pass(loop_state, f, g);
+    else if (mouse_in_window(g)) window_pass(loop_state, g, f);
+    else if (loop_state.was_inside == 1) leaving_step(loop_state, f, g);
+}
+
+void forget_exploration_marker() {
+    loop_state.marker_shown = 0;
+    // The panels were drawn over too: their texts are drawn again on the next pass.
+    loop_state.last_u = 1e38;
+    loop_state.last_v = 1e38;
+}
+
+void explore_domains() {
+    begin_exploration();
     for (;;) {
-        // F is tested first: where the boxes overlap, the pointer is in F.
-        if (mouse_in_window(f)) window_pass(state, f, g);
-        else if (mouse_in_window(g)) window_pass(state, g, f);
-        else if (state.was_inside == 1) leaving_step(state, f, g);
+        exploration_pass();
         if (con::kbhit()) return;
     }
 }

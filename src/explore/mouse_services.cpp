@@ -47,6 +47,27 @@ int16_t mouse_read(int16_t& x, int16_t& y) {
     return 3;
 }
 
+int16_t mouse_wheel_on() {
+    MouseRegs regs;
+    regs.ax = 0x11;
+    mouse_interrupt(regs);
+    return regs.ax == 0x574D && (regs.cx & 1) != 0 ? 1 : 0;
+}
+
+int16_t mouse_read_with_wheel(int16_t& x, int16_t& y, int16_t& notches) {
+    MouseRegs regs;
+    regs.ax = 3;
+    mouse_interrupt(regs);
+    x = as_signed(regs.cx);
+    y = as_signed(regs.dx);
+    // BH counts towards the user; the answer counts away from the user.
+    notches = static_cast<int16_t>(-static_cast<int8_t>(regs.bx >> 8));
+    if (regs.bx & 1) return 0;
+    if (regs.bx & 2) return 1;
+    if (regs.bx & 4) return 2;
+    return 3;
+}
+
 void mouse_set_x_range(int16_t min, int16_t max) {
     MouseRegs regs;
     regs.ax = 7;

@@ -20,5 +20,10 @@ void mouse_set_y_range(int16_t min, int16_t max);  // limits the pointer's row
 int16_t mouse_press_info(int16_t& x, int16_t& y);
 // 1 when the pointer lies in the rectangle, all four edges included.
 int16_t mouse_in_box(int16_t left, int16_t top, int16_t right, int16_t bottom);
+// Turns the wheel's reports on; 1 when the driver has a wheel.
+int16_t mouse_wheel_on();
+// As mouse_read, with the wheel's notches since the last read (positive away
+// from the user) in notches; 0 until mouse_wheel_on.
+int16_t mouse_read_with_wheel(int16_t& x, int16_t& y, int16_t& notches);
 // New pointer image with its hot spot (column, row) inside the image.
 void mouse_set_cursor(int16_t hot_x, int16_t hot_y, const CursorMask& mask);

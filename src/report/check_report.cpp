@@ -406,3 +406,24 @@ bool write_check_reports(const RunOptions& options) {
     }
     return written;
 }
+
+namespace {
+
+// What a writer of the report writes, as text.
+std::string written_text(bool (*fill)(std::FILE*)) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    if (out == nullptr) return {};
+    fill(out);
+    std::fclose(out);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+}  // namespace
+
+std::string check_report_json_so_far() { return written_text(write_json); }
+
+std::string check_report_summary_so_far() { return written_text(write_summary); }

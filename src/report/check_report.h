@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "datafiles/intersection_points.h"
 
@@ -23,6 +24,12 @@ bool check_report_has_failures();
 // on standard output. A file that cannot be written is named on standard error
 // with the reason; the others are still written. False when one failed.
 bool write_check_reports(const RunOptions& options);
+// The report as it stands while the run goes on, for a display that shows it
+// live (the page): the JSON object, or the summary, of the points counted so
+// far. Before the data file's end "lines" is 0 and "header" false; after it,
+// each is what write_check_reports writes.
+std::string check_report_json_so_far();
+std::string check_report_summary_so_far();
 
 // The pieces of the reports, for tests.
 // Decade of a distance, as the "decades" keys count it: 0 "<1e-12", k = 1..12

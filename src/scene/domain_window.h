@@ -29,5 +29,6 @@ void plot_pixels_noting_frames(const ScreenPoint* pixels, int count, int16_t col
 // frames would have.
 bool domain_windows_steady(const DomainBox& box_f, const DomainBox& box_g);
 void mark_cell_centre(double u, double v, const DomainBox& box, int16_t colour, const DomainRange& range);
-// For tests only: forgets the framed box and the captions drawn, as at program start.
+// Forgets the framed box and the captions drawn, as at program start (a
+// picture drawn again from its start, and tests).
 void reset_domain_windows();

@@ -59,11 +59,15 @@ int16_t draw_scene() {
                    kRightMargin);
     fit_domain_box(settings.a_domg, settings.b_domg, settings.c_domg, settings.d_domg, kBottomMargin,
                    kRightMargin);
+    draw_fixed_picture();
+    return 1;
+}
+
+void draw_fixed_picture() {
     gfx::cleardevice();
     if (settings.eixos != 0) draw_axes(settings.tam_eixos, settings.cor_eixos, settings.cor_eixos);
     draw_wireframe(grid_surface_f, settings.uminf, settings.umaxf, settings.nuf,
                    settings.vminf, settings.vmaxf, settings.nvf, settings.cor_graf1);
     draw_wireframe(grid_surface_g, settings.uming, settings.umaxg, settings.nug,
                    settings.vming, settings.vmaxg, settings.nvg, settings.cor_graf2);
-    return 1;
 }

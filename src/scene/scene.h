@@ -9,3 +9,5 @@ int16_t start_graphics();
 // Moves a box up and left so that the margins below and to its right fit on the screen.
 void fit_domain_box(int16_t& a, int16_t& b, int16_t& c, int16_t& d, int16_t bottom_margin,
                     int16_t right_margin);
+// The fixed part on the screen as it is: cleared, the axes, both wire-frames.
+void draw_fixed_picture();

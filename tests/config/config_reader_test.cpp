@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <regex>
 #include <string>
 
 #include "config/settings.h"
@@ -361,11 +360,36 @@ TEST_F(ConfigFile, ExampleConfigurationOfTheDefaults) {
 
 namespace {
 
+// The length of the longest beginning of text that has the number form
+// [+-]? (digit+ .? digit* | . digit+) ([eE] [+-]? digit+)?; 0 when none has.
+size_t number_form_length(const std::string& text) {
+    const auto digits_from = [&text](size_t at) {
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        return at;
+    };
+    size_t at = text[0] == '+' || text[0] == '-' ? 1 : 0;
+    const size_t whole_end = digits_from(at);
+    if (whole_end > at) {
+        at = whole_end;
+        if (at < text.size() && text[at] == '.') at = digits_from(at + 1);
+    } else if (at < text.size() && text[at] == '.' && digits_from(at + 1) > at + 1) {
+        at = digits_from(at + 1);
+    } else {
+        return 0;
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        size_t exponent = at + 1;
+        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
+        const size_t exponent_end = digits_from(exponent);
+        if (exponent_end > exponent) at = exponent_end;
+    }
+    return at;
+}
+
 // Every combination of the parts of the number form, followed by a character
 // that may or may not continue it: the value read is the standard conversion
 // of the longest beginning of the value that has the number form.
 TEST_F(ConfigReader, RealValuesReadExactlyTheNumberForm) {
-    const std::regex number_form("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?");
     const char* signs[] = {"", "+", "-"};
     const char* wholes[] = {"", "0", "7", "123", "00042"};
     const char* points[] = {"", "."};
@@ -380,10 +404,9 @@ TEST_F(ConfigReader, RealValuesReadExactlyTheNumberForm) {
                         for (const char* ender : enders) {
                             const std::string text =
                                 std::string(sign) + whole + point + fraction + exponent + ender;
-                            std::smatch match;
-                            const double expected = std::regex_search(text, match, number_form)
-                                                        ? std::strtod(match.str(0).c_str(), nullptr)
-                                                        : 0.0;
+                            const size_t length = number_form_length(text);
+                            const double expected =
+                                length > 0 ? std::strtod(text.substr(0, length).c_str(), nullptr) : 0.0;
                             settings = Settings{};
                             parse("fi=" + text);
                             ASSERT_EQ(settings.fi, expected) << "fi=" << text;

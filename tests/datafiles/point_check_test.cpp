@@ -12,6 +12,7 @@
 #include "datafiles/intersection_points.h"
 #include "datafiles/point_check.h"
 #include "geometry/surfaces.h"
+#include "intersection_roots.h"
 
 namespace {
 
@@ -64,24 +65,12 @@ Listed on_both(double uF, double vF) {
 }
 int16_t check(const Listed& p) { return check_intersection_point(p.x, p.y, p.z, p.uF, p.vF, p.uG, p.vG); }
 
-// True, with the point, when F(uF, v) crosses the saddle for some v.
+// True, with the point, when F(uF, v) crosses the saddle for some v (the first such v).
 bool intersection_at(double uF, Listed& found) {
-    auto gap = [uF](double v) {
-        const double x = surface_f_x(uF, v), y = surface_f_y(uF, v);
-        return surface_f_z(uF, v) - (x * x - y * y) / 15;
-    };
-    for (int i = 0; i < 400; ++i) {
-        double lo = -M_PI + 2 * M_PI * i / 400, hi = -M_PI + 2 * M_PI * (i + 1) / 400;
-        if ((gap(lo) < 0) == (gap(hi) < 0)) continue;
-        for (int k = 0; k < 100; ++k) {
-            const double mid = (lo + hi) / 2;
-            if ((gap(lo) < 0) != (gap(mid) < 0)) hi = mid;
-            else lo = mid;
-        }
-        found = on_both(uF, lo);
-        return true;
-    }
-    return false;
+    double vF = 0;
+    if (!first_root_in_v(uF, RootSearch{-M_PI, M_PI, 400, 100}, vF)) return false;
+    found = on_both(uF, vF);
+    return true;
 }
 
 // A real intersection: F(uF, vF) lies on the saddle. Found by bisection on vF,

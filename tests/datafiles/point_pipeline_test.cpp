@@ -25,6 +25,7 @@
 #include "datafiles/point_pipeline.h"
 #include "datafiles/point_source.h"
 #include "geometry/surfaces.h"
+#include "intersection_roots.h"
 #include "scene/domain_window.h"
 #include "scene/plot.h"
 #include "scene/point_pixels.h"
@@ -38,27 +39,14 @@ namespace {
 std::vector<std::string> true_points() {
     std::vector<std::string> points;
     for (double u = -3.1; u < 3.1; u += 0.043) {
-        auto gap = [u](double v) {
-            const double x = surface_f_x(u, v), y = surface_f_y(u, v);
-            return surface_f_z(u, v) - (x * x - y * y) / 15;
-        };
-        for (int i = 0; i < 100; ++i) {
-            double lo = -3.14 + 6.28 * i / 100, hi = -3.14 + 6.28 * (i + 1) / 100;
-            if ((gap(lo) < 0) == (gap(hi) < 0)) continue;
-            for (int k = 0; k < 60; ++k) {
-                const double mid = (lo + hi) / 2;
-                if ((gap(lo) < 0) != (gap(mid) < 0)) hi = mid;
-                else lo = mid;
-            }
-            const double x = surface_f_x(u, lo), y = surface_f_y(u, lo), z = surface_f_z(u, lo);
-            char line[256];
-            std::snprintf(line, sizeof line, "(%.7f %.7f %.7f) (%.7f %.7f) (%.7f %.7f)", x, y, z, u, lo, x, y);
-            IntersectionPoint p{};
-            if (scan_point_line(line, p) == 7 &&
-                check_intersection_point(p.x, p.y, p.z, p.uF, p.vF, p.uG, p.vG) != 0)
-                points.push_back(line);
-            break;
-        }
+        double v = 0;
+        if (!first_root_in_v(u, RootSearch{-3.14, 3.14, 100, 60}, v)) continue;
+        const double x = surface_f_x(u, v), y = surface_f_y(u, v), z = surface_f_z(u, v);
+        char line[256];
+        std::snprintf(line, sizeof line, "(%.7f %.7f %.7f) (%.7f %.7f) (%.7f %.7f)", x, y, z, u, v, x, y);
+        IntersectionPoint p{};
+        if (scan_point_line(line, p) == 7 && check_intersection_point(p.x, p.y, p.z, p.uF, p.vF, p.uG, p.vG) != 0)
+            points.push_back(line);
     }
     return points;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "datafiles/read_progress.h"
-#include "platform/fake_backend.h"
+#include "support/fake_backend.h"
 #include "support/headless_screen.h"
 
 namespace {

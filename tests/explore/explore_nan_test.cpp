@@ -10,7 +10,7 @@
 #include "config/settings.h"
 #include "explore/explore.h"
 #include "support/headless_screen.h"
-#include "explore/recording_driver.h"
+#include "support/recording_driver.h"
 
 namespace {
 

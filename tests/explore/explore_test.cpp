@@ -16,7 +16,7 @@
 #include "config/settings.h"
 #include "support/headless_screen.h"
 #include "explore/marker.h"
-#include "explore/recording_driver.h"
+#include "support/recording_driver.h"
 #include "geometry/domain_map.h"
 #include "geometry/surfaces.h"
 #include "geometry/view.h"

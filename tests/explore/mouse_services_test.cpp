@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "explore/recording_driver.h"
+#include "support/recording_driver.h"
 
 using namespace mouse_test;
 

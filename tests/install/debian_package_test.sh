@@ -65,6 +65,7 @@ expected='-rw-r--r-- root/root ./usr/share/doc/encontro/README.md
 -rw-r--r-- root/root ./usr/share/doc/encontro/copyright
 -rw-r--r-- root/root ./usr/share/doc/encontro/docs/example.png
 -rw-r--r-- root/root ./usr/share/doc/encontro/docs/example.svg
+-rw-r--r-- root/root ./usr/share/doc/encontro/docs/interactive.png
 -rw-r--r-- root/root ./usr/share/doc/encontro/docs/web.png
 -rw-r--r-- root/root ./usr/share/doc/encontro/examples/dados.txt
 -rw-r--r-- root/root ./usr/share/doc/encontro/examples/encontro.cfg
@@ -74,6 +75,9 @@ expected='-rw-r--r-- root/root ./usr/share/doc/encontro/README.md
 -rw-r--r-- root/root ./usr/share/man/man1/encontro.1.gz
 -rwxr-xr-x root/root ./usr/bin/encontro
 -rwxr-xr-x root/root ./usr/bin/encontro-sample-data'
+# The pages of docs/, beside the README that links them.
+pages=$(cd "$source" && ls docs/*.md | sed 's|^|-rw-r--r-- root/root ./usr/share/doc/encontro/|')
+expected=$(printf '%s\n%s\n' "$expected" "$pages" | LC_ALL=C sort)
 [ -n "$module" ] && expected=$(printf '%s\n%s\n' "$expected" "-rw-r--r-- root/root ./usr/$module" | LC_ALL=C sort)
 files=$(dpkg-deb -c "$deb" | grep -v '^d' | awk '{ print $1, $2, $6 }' | LC_ALL=C sort)
 [ "$files" = "$expected" ] || fail "package files differ:$(diff <(echo "$expected") <(echo "$files") | sed 's/^/  /')"

@@ -29,6 +29,7 @@ share/doc/encontro/README.md
 share/doc/encontro/copyright
 share/doc/encontro/docs/example.png
 share/doc/encontro/docs/example.svg
+share/doc/encontro/docs/interactive.png
 share/doc/encontro/docs/web.png
 share/doc/encontro/examples/dados.txt
 share/doc/encontro/examples/encontro.cfg
@@ -36,6 +37,9 @@ share/doc/encontro/examples/explore.script
 share/doc/encontro/examples/subdiv.txt
 share/man/man1/encontro-sample-data.1
 share/man/man1/encontro.1'
+# The pages of docs/, beside the README that links them.
+pages=$(cd "$source" && ls docs/*.md | sed 's|^|share/doc/encontro/|')
+expected=$(printf '%s\n%s\n' "$expected" "$pages" | LC_ALL=C sort)
 # The window module, when built, under the prefix (ENCONTRO_INSTALLED_MODULE).
 module=${ENCONTRO_INSTALLED_MODULE:-}
 [ -n "$module" ] && expected=$(printf '%s\n%s\n' "$expected" "$module" | LC_ALL=C sort)
@@ -61,9 +65,20 @@ for page in encontro encontro-sample-data; do
 done
 cmp -s "$source/README.md" "$prefix/share/doc/encontro/README.md" || fail "README.md is not the source's"
 grep -q '^Copyright' "$prefix/share/doc/encontro/copyright" || fail "copyright states no copyright"
-# The README's picture link resolves beside the installed README.
+# The copyright file is Debian's machine-readable format, and its licence text is LICENSE's.
+copyright=$prefix/share/doc/encontro/copyright
+[ "$(head -n 1 "$copyright")" = 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ] ||
+  fail "copyright is not in the machine-readable format: $(head -n 1 "$copyright")"
+grep -qx 'License: MIT' "$copyright" || fail "copyright names no MIT licence"
+licence_text=$(awk '/^License: MIT$/ { n++; next } n == 2 && /^ / { sub(/^ /, ""); print ($0 == "." ? "" : $0) }' "$copyright")
+[ "$licence_text" = "$(sed -n '/^Permission/,$p' "$source/LICENSE")" ] ||
+  fail "the licence text in copyright differs from LICENSE:$(diff <(sed -n '/^Permission/,$p' "$source/LICENSE") <(echo "$licence_text") | sed 's/^/  /')"
+# The README's picture link resolves beside the installed README, and so does every link to a page of docs/.
 link=$(grep -oE '\]\(docs/[^)]+\)' "$source/README.md" | head -n 1 | sed -E 's/^\]\((.*)\)$/\1/')
 [ -n "$link" ] && [ -f "$prefix/share/doc/encontro/$link" ] || fail "the README's picture $link is not installed beside it"
+for page in $(cd "$source" && ls docs/*.md); do
+  cmp -s "$source/$page" "$prefix/share/doc/encontro/$page" || fail "$page is not installed as the source's"
+done
 
 # The example as installed, run where it lies, against the build's program on the source's example.
 examples=$prefix/share/doc/encontro/examples

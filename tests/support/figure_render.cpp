@@ -227,4 +227,13 @@ std::string compare_with_snapshot(const RgbImage& rendered, const Image& snapsho
     return problems.str();
 }
 
+std::string pdf_info_field(const std::string& info, const std::string& field) {
+    const std::string name = field + ":";
+    size_t at = info.rfind(name, 0) == 0 ? 0 : info.find("\n" + name);
+    if (at == std::string::npos) return "";
+    at = info.find(':', at) + 1;
+    while (at < info.size() && info[at] == ' ') ++at;
+    return info.substr(at, info.find('\n', at) - at);
+}
+
 }  // namespace testing_support

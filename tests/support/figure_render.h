@@ -26,6 +26,10 @@ int run_command(const std::string& command, std::string* output = nullptr);
 
 // The SVG rendered by rsvg-convert at the given zoom; empty when it failed (*problem says why).
 RgbImage render_svg(const std::string& svg, const std::string& png, int zoom, std::string* problem);
+// A field of pdfinfo's report ("Pages", "Page size"): the text after the
+// field's name, its colon and the blanks, to the end of its line; "" when the
+// report has no such field.
+std::string pdf_info_field(const std::string& info, const std::string& field);
 // The first page of the PDF rendered by pdftoppm at 72 dpi (1 unit a pixel).
 RgbImage render_pdf(const std::string& pdf, const std::string& png_prefix, std::string* problem);
 

@@ -511,4 +511,15 @@ RgbImage with_pointer(RgbImage picture, const CursorMask& mask, int hot_x, int h
     return picture;
 }
 
+void XvfbTest::start_display(int width, int height) {
+    if (!Xvfb::available()) GTEST_SKIP() << "Xvfb or xdotool not installed";
+    xvfb_ = std::make_unique<Xvfb>(width, height, 24);
+    ASSERT_TRUE(xvfb_->ok()) << "Xvfb did not start";
+}
+
+std::unique_ptr<BackgroundRun> XvfbTest::start_in_window(RunOptions options) const {
+    options.env.emplace("ENCONTRO_VIDEO", "window");
+    return std::make_unique<BackgroundRun>(options, xvfb_->display());
+}
+
 }  // namespace testing_support

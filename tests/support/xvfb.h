@@ -2,10 +2,12 @@
 // program on it in the background, finds its window, takes screenshots and
 // sends pointer and keyboard input (through xwd, xdotool and xwininfo).
 #pragma once
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -118,6 +120,26 @@ private:
     std::optional<int> status_;
     std::string out_file_, err_file_;
     int64_t start_ns_ = 0;
+};
+
+// The fixture of tests on a virtual X display of their own. SetUp starts the
+// display at the size the constructor was given: the test is skipped where
+// Xvfb or xdotool is missing, and fails when Xvfb does not start. (Builds
+// without the window back end compile none of the tests that use it.)
+class XvfbTest : public ::testing::Test {
+protected:
+    explicit XvfbTest(int width = 1920, int height = 1080) : width_(width), height_(height) {}
+    void SetUp() override { start_display(width_, height_); }
+
+    // Starts the display (a fixture that needs another size per test calls it itself).
+    void start_display(int width, int height);
+    // Starts the program in a window on this display (ENCONTRO_VIDEO=window is added to options.env).
+    std::unique_ptr<BackgroundRun> start_in_window(RunOptions options) const;
+
+    std::unique_ptr<Xvfb> xvfb_;
+
+private:
+    int width_, height_;
 };
 
 // Each pixel of a snapshot mapped through its own palette, scaled up by a whole factor.

@@ -21,6 +21,7 @@
 #include "config/settings.h"
 #include "driver/driver.h"
 #include "geometry/surfaces.h"
+#include "intersection_roots.h"
 #include "geometry/view.h"
 #include "support/run_program.h"
 
@@ -35,27 +36,16 @@ using testing_support::TempDir;
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
-// How far F(u, v) lies above the saddle.
-double gap(double u, double v) {
-    const double x = surface_f_x(u, v), y = surface_f_y(u, v);
-    return surface_f_z(u, v) - (x * x - y * y) / 15;
-}
-
 // The data line of a true intersection point with uF at or after u (in steps
 // of 0.01), as "%.9g" text.
 std::string intersection_line(double u) {
-    const double pi = std::numbers::pi;
-    for (int n = 0; n < 600; ++n, u += 0.01) for (int i = 0; i < 200; ++i) {
-        double lo = -pi + 2 * pi * i / 200, hi = -pi + 2 * pi * (i + 1) / 200;
-        if ((gap(u, lo) < 0) == (gap(u, hi) < 0)) continue;
-        for (int k = 0; k < 80; ++k) {
-            const double mid = (lo + hi) / 2;
-            if ((gap(u, lo) < 0) != (gap(u, mid) < 0)) hi = mid;
-            else lo = mid;
-        }
-        const double x = surface_f_x(u, lo), y = surface_f_y(u, lo), z = surface_f_z(u, lo);
+    const RootSearch search{-std::numbers::pi, std::numbers::pi, 200, 80};
+    for (int n = 0; n < 600; ++n, u += 0.01) {
+        double v = 0;
+        if (!first_root_in_v(u, search, v)) continue;
+        const double x = surface_f_x(u, v), y = surface_f_y(u, v), z = surface_f_z(u, v);
         char text[200];
-        std::snprintf(text, sizeof text, "(%.9g %.9g %.9g) (%.9g %.9g) (%.9g %.9g)", x, y, z, u, lo, x, y);
+        std::snprintf(text, sizeof text, "(%.9g %.9g %.9g) (%.9g %.9g) (%.9g %.9g)", x, y, z, u, v, x, y);
         return text;
     }
     ADD_FAILURE() << "no intersection near " << u;

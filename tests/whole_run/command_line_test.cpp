@@ -1,6 +1,7 @@
-// Whole runs of the command line: refusals (status, message, usage, nothing
-// opened), help and version, a data file named like an option, options after
-// the data file, --output and the display it chooses, standard input.
+// Whole runs of the command line: refusals (status, message, the pointer to
+// the help, nothing opened), help and version, a data file named like an
+// option, options after the data file, --output and the display it chooses,
+// standard input.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -20,6 +21,11 @@ using testing_support::RunResult;
 using testing_support::TempDir;
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }
+
+// A page of the documentation, by its path in the source tree ("README.md", "docs/usage.md").
+std::string documentation(const std::string& page) {
+    return read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/" + page);
+}
 
 const char kPoint[] = "(6.98 0.4 0.02) (0.05 0.02) (6.98 0.4)\n";  // not on the surfaces: drawing is not the point here
 
@@ -50,7 +56,9 @@ struct Refused {
     const char* message;
 };
 
-TEST_F(CommandLineRun, RefusalsGiveOneLineThenTheUsageAndOpenNothing) {
+// A refusal is the line naming the problem and the line pointing to the help,
+// nothing more: the full help only for --help.
+TEST_F(CommandLineRun, RefusalsGiveOneLineThenThePointerToTheHelpAndOpenNothing) {
     const Refused cases[] = {
         {{"--bogus", "dados.txt"}, "encontro: unknown option '--bogus'\n"},
         {{"dados.txt", "--report-json"}, "encontro: option '--report-json' needs a value (FILE)\n"},
@@ -63,7 +71,7 @@ TEST_F(CommandLineRun, RefusalsGiveOneLineThenTheUsageAndOpenNothing) {
         // A lone argument that names nothing is read as an option.
         {{"--x"}, "encontro: unknown option '--x'\n"},
     };
-    const std::string usage = help_text();
+    const std::string try_help = "Try 'encontro --help' for more information.\n";
     for (const Refused& c : cases) {
         // Report files asked for before the problem are not made either.
         std::vector<std::string> args = {"--rejects", "r.tsv", "--report-json", "r.json"};
@@ -72,7 +80,7 @@ TEST_F(CommandLineRun, RefusalsGiveOneLineThenTheUsageAndOpenNothing) {
         const RunResult result = run(args);
         EXPECT_EQ(result.exit_status, kExitUsage) << c.message;
         EXPECT_EQ(result.out, "") << c.message;
-        EXPECT_EQ(result.err, c.message + usage);
+        EXPECT_EQ(result.err, c.message + try_help);
         EXPECT_FALSE(exists(dir.file("shot.png"))) << c.message;  // graphics never started
         EXPECT_FALSE(exists(dir.file("r.tsv"))) << c.message;
         EXPECT_FALSE(exists(dir.file("r.json"))) << c.message;
@@ -82,6 +90,11 @@ TEST_F(CommandLineRun, RefusalsGiveOneLineThenTheUsageAndOpenNothing) {
 TEST_F(CommandLineRun, HelpAndVersionWhereverTheyStandDoNothingElse) {
     const std::string usage = help_text();
     EXPECT_EQ(usage.rfind("Usage: encontro [OPTION]... DATA_FILE\n", 0), 0u);
+    // Where the run's other inputs come from, which no option names.
+    EXPECT_NE(usage.find("The settings come from encontro.cfg and, with x_subdiv=S, the cells from\n"
+                         "subdiv.txt, both in the current directory.\n"),
+              std::string::npos)
+        << usage;
     const std::vector<std::vector<std::string>> helps = {
         {"-h"}, {"dados.txt", "--help"}, {"--report", "-h", "dados.txt"}, {"--bogus", "--help"}};
     for (const auto& args : helps) {
@@ -125,17 +138,17 @@ TEST_F(CommandLineRun, AStandardOutputThatCannotBeWrittenIsAFailure) {
     }
 }
 
-TEST_F(CommandLineRun, HelpTextIsTheReadmes) {
-    // The README shows the help text as it is; the two must agree.
-    const std::string readme = read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/README.md");
+TEST_F(CommandLineRun, HelpTextIsTheUsagePages) {
+    // The usage page shows the help text as it is; the two must agree.
+    const std::string page = documentation("docs/usage.md");
     const std::string usage = help_text();
     ASSERT_FALSE(usage.empty());
-    EXPECT_NE(readme.find("```\n" + usage + "```\n"), std::string::npos) << usage;
+    EXPECT_NE(page.find("```\n" + usage + "```\n"), std::string::npos) << usage;
 }
 
-TEST_F(CommandLineRun, HelpNamesEveryExitStatusOfTheReadmesTable) {
-    const std::string readme = read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/README.md");
-    const size_t table = readme.find("## Exit status\n");
+TEST_F(CommandLineRun, HelpNamesEveryExitStatusOfTheUsagePagesTable) {
+    const std::string page = documentation("docs/usage.md");
+    const size_t table = page.find("## Exit status\n");
     ASSERT_NE(table, std::string::npos);
     const std::string usage = help_text();
     const size_t listed = usage.find("Exit status: ");
@@ -143,9 +156,9 @@ TEST_F(CommandLineRun, HelpNamesEveryExitStatusOfTheReadmesTable) {
     const std::string statuses = usage.substr(listed);
     // Every row "| N |" or "| N, M |" of the table, up to the end of the table.
     std::vector<std::string> numbers;
-    for (size_t at = readme.find("\n| ", table); at != std::string::npos && at < readme.find("\n\n", table + 16);
-         at = readme.find("\n| ", at + 1)) {
-        const std::string cell = readme.substr(at + 3, readme.find(" |", at + 3) - (at + 3));
+    for (size_t at = page.find("\n| ", table); at != std::string::npos && at < page.find("\n\n", table + 16);
+         at = page.find("\n| ", at + 1)) {
+        const std::string cell = page.substr(at + 3, page.find(" |", at + 3) - (at + 3));
         std::string number;
         for (const char c : cell + ",") {
             if (c >= '0' && c <= '9') {
@@ -164,33 +177,33 @@ TEST_F(CommandLineRun, HelpNamesEveryExitStatusOfTheReadmesTable) {
     }
 }
 
-TEST_F(CommandLineRun, ReadmeShowsTheExamplesRealSummary) {
-    const std::string readme = read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/README.md");
+TEST_F(CommandLineRun, CheckReportPageShowsTheExamplesRealSummary) {
+    const std::string page = documentation("docs/check-report.md");
     dir.write("dados.txt", read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/examples/dados.txt"));
     const RunResult result = run({"--report", "dados.txt"});
     ASSERT_EQ(result.exit_status, kExitDone) << result.err;
     ASSERT_FALSE(result.out.empty());
-    EXPECT_NE(readme.find("$ encontro --report dados.txt\n" + result.out + "```\n"), std::string::npos)
+    EXPECT_NE(page.find("$ encontro --report dados.txt\n" + result.out + "```\n"), std::string::npos)
         << result.out;
 }
 
-// The README's file with failures, as it shows it: its summary and its
-// rejects are what the program prints for that file.
-TEST_F(CommandLineRun, ReadmeShowsTheFailingFilesRealSummaryAndRejects) {
-    const std::string readme = read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/README.md");
+// The check report page's file with failures, as it shows it: its summary and
+// its rejects are what the program prints for that file.
+TEST_F(CommandLineRun, CheckReportPageShowsTheFailingFilesRealSummaryAndRejects) {
+    const std::string page = documentation("docs/check-report.md");
     const std::string opening = "A file with failures (`bad.txt`):\n\n```\n";
-    const size_t start = readme.find(opening);
+    const size_t start = page.find(opening);
     ASSERT_NE(start, std::string::npos);
     const size_t data_start = start + opening.size();
-    const size_t data_end = readme.find("```\n", data_start);
+    const size_t data_end = page.find("```\n", data_start);
     ASSERT_NE(data_end, std::string::npos);
-    dir.write("bad.txt", readme.substr(data_start, data_end - data_start));
+    dir.write("bad.txt", page.substr(data_start, data_end - data_start));
 
     const RunResult report = run({"--report", "bad.txt"});
     ASSERT_EQ(report.exit_status, kExitDone) << report.err;
     ASSERT_NE(report.out.find("4   off F only 1, off G only 1, off both 1, not a number 1"), std::string::npos)
         << report.out;
-    EXPECT_NE(readme.find("$ encontro --report bad.txt\n" + report.out + "```\n"), std::string::npos)
+    EXPECT_NE(page.find("$ encontro --report bad.txt\n" + report.out + "```\n"), std::string::npos)
         << report.out;
 
     const RunResult rejects = run({"--rejects", "-", "bad.txt"});
@@ -200,7 +213,34 @@ TEST_F(CommandLineRun, ReadmeShowsTheFailingFilesRealSummaryAndRejects) {
     std::string indented;
     std::istringstream lines(rejects.out);
     for (std::string line; std::getline(lines, line);) indented += "  " + line + "\n";
-    EXPECT_NE(readme.find("  ```\n" + indented + "  ```\n"), std::string::npos) << rejects.out;
+    EXPECT_NE(page.find("  ```\n" + indented + "  ```\n"), std::string::npos) << rejects.out;
+}
+
+// The README's short example: the same file with failures as the check report
+// page, the first lines of its summary, and its rejects, as the program prints them.
+TEST_F(CommandLineRun, ReadmeShowsTheFailingFilesRealSummaryHeadAndRejects) {
+    const std::string readme = documentation("README.md");
+    const std::string page = documentation("docs/check-report.md");
+    const auto block_after = [](const std::string& text, const std::string& opening) {
+        const size_t start = text.find(opening);
+        if (start == std::string::npos) return std::string("(no block after: " + opening + ")");
+        const size_t from = start + opening.size();
+        return text.substr(from, text.find("```\n", from) - from);
+    };
+    const std::string data = block_after(readme, "(`bad.txt`):\n\n```\n");
+    ASSERT_EQ(data, block_after(page, "A file with failures (`bad.txt`):\n\n```\n"));
+    dir.write("bad.txt", data);
+
+    const RunResult report = run({"--report", "bad.txt"});
+    ASSERT_EQ(report.exit_status, kExitDone) << report.err;
+    const std::string shown = block_after(readme, "$ encontro --report bad.txt\n");
+    ASSERT_NE(shown.find("  failed                 4"), std::string::npos) << shown;
+    EXPECT_EQ(report.out.rfind(shown, 0), 0u) << "shown:\n" << shown << "printed:\n" << report.out;
+
+    const RunResult rejects = run({"--rejects", "-", "bad.txt"});
+    ASSERT_EQ(rejects.exit_status, kExitDone) << rejects.err;
+    ASSERT_FALSE(rejects.out.empty());
+    EXPECT_EQ(block_after(readme, "$ encontro --rejects - bad.txt\n"), rejects.out);
 }
 
 TEST_F(CommandLineRun, ADataFileNamedLikeAnOption) {

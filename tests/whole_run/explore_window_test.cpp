@@ -22,16 +22,9 @@ constexpr int kWindowTimeoutMs = 10000;
 // The window of a run on dados.txt.
 const char* const kTitle = "encontro \xE2\x80\x94 dados.txt";
 
-class ExploreWindowRun : public ::testing::Test {
+class ExploreWindowRun : public XvfbTest {
 protected:
-    void SetUp() override {
-#if !ENCONTRO_TEST_WINDOW
-        GTEST_SKIP() << "built without the window backend";
-#endif
-        if (!Xvfb::available()) GTEST_SKIP() << "Xvfb or xdotool not installed";
-        xvfb_ = std::make_unique<Xvfb>(1280, 1024, 24);
-        ASSERT_TRUE(xvfb_->ok()) << "Xvfb did not start";
-    }
+    ExploreWindowRun() : XvfbTest(1280, 1024) {}
 
     std::unique_ptr<BackgroundRun> start(const TempDir& dir) {
         dir.write("dados.txt", "");
@@ -39,8 +32,8 @@ protected:
         RunOptions options;
         options.args = {"dados.txt"};
         options.cwd = dir.path();
-        options.env = {{"ENCONTRO_VIDEO", "window"}, {"ENCONTRO_SCALE", "1"}};
-        return std::make_unique<BackgroundRun>(options, xvfb_->display());
+        options.env = {{"ENCONTRO_SCALE", "1"}};
+        return start_in_window(options);
     }
 
     // The final picture of a headless run of the same program with this input script.
@@ -57,8 +50,6 @@ protected:
     RgbImage wait_for_picture(unsigned long window, const RgbImage& expected, int timeout_ms = kWindowTimeoutMs) {
         return xvfb_->wait_for_picture(window, expected, timeout_ms);
     }
-
-    std::unique_ptr<Xvfb> xvfb_;
 };
 
 TEST_F(ExploreWindowRun, PointerInFShowsThePanelAndTheRingAndCross) {

@@ -9,7 +9,6 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,8 +126,8 @@ TEST_F(FigureRun, ExamplePdfIsSmallOnePageAndLooksLikeThePng) {
     EXPECT_EQ(result.err, "");
     EXPECT_LT(file_size(dir.file("fig.pdf")), kMaxFigureBytes);
     const std::string info = pdf_info("fig.pdf");
-    EXPECT_TRUE(std::regex_search(info, std::regex("\nPages: +1\n"))) << info;
-    EXPECT_TRUE(std::regex_search(info, std::regex("\nPage size: +640 x 480 pts"))) << info;
+    EXPECT_EQ(testing_support::pdf_info_field(info, "Pages"), "1") << info;
+    EXPECT_EQ(testing_support::pdf_info_field(info, "Page size").rfind("640 x 480 pts", 0), 0u) << info;
     EXPECT_EQ(read_file_bytes(dir.file("fig.pdf")).find("/Image"), std::string::npos);
     expect_figure_like_snapshot("fig.pdf");
 }
@@ -150,7 +149,7 @@ TEST_F(FigureRun, EgaFiguresHaveTheModesSizeAndLookLikeThePng) {
     }
     EXPECT_NE(read_file_bytes(dir.file("ega.svg")).find("width=\"640px\" height=\"350px\""), std::string::npos);
     const std::string info = pdf_info("ega.pdf");
-    EXPECT_TRUE(std::regex_search(info, std::regex("\nPage size: +640 x 350 pts"))) << info;
+    EXPECT_EQ(testing_support::pdf_info_field(info, "Page size").rfind("640 x 350 pts", 0), 0u) << info;
 }
 
 // A click in F's window, then another elsewhere: the figure shows the screen

@@ -13,6 +13,7 @@
 #include "datafiles/intersection_points.h"
 #include "datafiles/point_check.h"
 #include "geometry/surfaces.h"
+#include "intersection_roots.h"
 #include "geometry/view.h"
 #include "support/run_program.h"
 
@@ -44,28 +45,15 @@ std::string line_of(const Listed& p, const char* end = "\r\n") {
     return buf;
 }
 
-// Distance of F(u, v) above the saddle.
-double gap(double u, double v) {
-    const double x = surface_f_x(u, v), y = surface_f_y(u, v);
-    return surface_f_z(u, v) - (x * x - y * y) / 15;
-}
-
 // A real intersection point with uF at or after u (in steps of 0.01), as floats.
 Listed intersection_from(double u) {
+    const RootSearch search{-std::numbers::pi, std::numbers::pi, 200, 80};
     for (int step = 0; step < 600; ++step, u += 0.01) {
-        for (int i = 0; i < 200; ++i) {
-            double lo = -std::numbers::pi + 2 * std::numbers::pi * i / 200;
-            double hi = -std::numbers::pi + 2 * std::numbers::pi * (i + 1) / 200;
-            if ((gap(u, lo) < 0) == (gap(u, hi) < 0)) continue;
-            for (int k = 0; k < 80; ++k) {
-                const double mid = (lo + hi) / 2;
-                if ((gap(u, lo) < 0) != (gap(u, mid) < 0)) hi = mid;
-                else lo = mid;
-            }
-            const double x = surface_f_x(u, lo), y = surface_f_y(u, lo), z = surface_f_z(u, lo);
-            return Listed{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), static_cast<float>(u),
-                          static_cast<float>(lo), static_cast<float>(x), static_cast<float>(y)};
-        }
+        double v = 0;
+        if (!first_root_in_v(u, search, v)) continue;
+        const double x = surface_f_x(u, v), y = surface_f_y(u, v), z = surface_f_z(u, v);
+        return Listed{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), static_cast<float>(u),
+                      static_cast<float>(v), static_cast<float>(x), static_cast<float>(y)};
     }
     ADD_FAILURE() << "no intersection found";
     return Listed{};

@@ -184,7 +184,7 @@ TEST(HeadlessSignalsBeforeGraphics, EndARunWaitingForAFifoWriter) {
 #if ENCONTRO_TEST_WINDOW
 
 using testing_support::BackgroundRun;
-using testing_support::Xvfb;
+using testing_support::XvfbTest;
 
 // In a window, the display library turns SIGINT and SIGTERM into a close of
 // the window: a run reading an endless or silent input ends with status 0 and
@@ -207,12 +207,9 @@ const WindowSignalCase kWindowSignalCases[] = {
     {"window_closed_waiting_on_a_silent_fifo", "points", "mouse=N\n", 0},
 };
 
-class WindowSignals : public ::testing::TestWithParam<WindowSignalCase> {};
+class WindowSignals : public XvfbTest, public ::testing::WithParamInterface<WindowSignalCase> {};
 
 TEST_P(WindowSignals, EndAReadingRunLikeClosingTheWindow) {
-    if (!Xvfb::available()) GTEST_SKIP() << "Xvfb or xdotool not installed";
-    Xvfb xvfb(1920, 1080, 24);
-    ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
     const WindowSignalCase& c = GetParam();
     TempDir dir;
     dir.write("encontro.cfg", c.config);
@@ -234,7 +231,7 @@ TEST_P(WindowSignals, EndAReadingRunLikeClosingTheWindow) {
     options.env["ENCONTRO_VIDEO"] = "window";
     options.env["ENCONTRO_SCALE"] = "1";
     options.env["ENCONTRO_SNAPSHOT"] = dir.file("shot.png");
-    BackgroundRun run(options, xvfb.display());
+    BackgroundRun run(options, xvfb_->display());
     int fifo_writer = -1;
     if (fifo) {
         fifo_writer = open(dir.file("points").c_str(), O_WRONLY);
@@ -244,7 +241,7 @@ TEST_P(WindowSignals, EndAReadingRunLikeClosingTheWindow) {
     // Reading is under way once the window shows and, for an endless input,
     // once it has read well beyond its settings.
     // The window's title names the data file by its base name.
-    const unsigned long window = xvfb.find_window(window_title(c.data), kStartTimeoutMs);
+    const unsigned long window = xvfb_->find_window(window_title(c.data), kStartTimeoutMs);
     ASSERT_NE(window, 0u) << run.err();
     if (!fifo) {
         const std::string io = "/proc/" + std::to_string(run.pid()) + "/io";
@@ -263,7 +260,7 @@ TEST_P(WindowSignals, EndAReadingRunLikeClosingTheWindow) {
     if (c.signal_number != 0) {
         ASSERT_EQ(kill(run.pid(), c.signal_number), 0);
     } else {
-        xvfb.close_window(window);
+        xvfb_->close_window(window);
     }
     const std::optional<int> status = run.wait_exit(kEndTimeoutMs);
     std::printf("ended %.0f ms after the signal\n", milliseconds_since(signalled));

@@ -98,11 +98,10 @@ private:
     std::thread thread_;
 };
 
-TEST(StreamWindow, ShowsTheSceneAndThePointsWhileThePipePausesAndEndsOnCtrlC) {
-#if !ENCONTRO_TEST_WINDOW
-    GTEST_SKIP() << "built without the window backend";
-#endif
-    if (!Xvfb::available()) GTEST_SKIP() << "Xvfb or xdotool not installed";
+// Each test on a virtual X display of its own.
+class StreamWindow : public XvfbTest {};
+
+TEST_F(StreamWindow, ShowsTheSceneAndThePointsWhileThePipePausesAndEndsOnCtrlC) {
     ::signal(SIGPIPE, SIG_IGN);
     const std::string data = example_data();
     const std::string half = first_half(data);
@@ -111,8 +110,6 @@ TEST(StreamWindow, ShowsTheSceneAndThePointsWhileThePipePausesAndEndsOnCtrlC) {
     ASSERT_TRUE(scene_only.ok() && half_drawn.ok());
     ASSERT_GT(count_differences(scene_only, half_drawn), 1000);
 
-    Xvfb xvfb(1920, 1080, 24);
-    ASSERT_TRUE(xvfb.ok());
     TempDir dir;
     dir.write("encontro.cfg", kConfig);
     ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
@@ -121,17 +118,17 @@ TEST(StreamWindow, ShowsTheSceneAndThePointsWhileThePipePausesAndEndsOnCtrlC) {
     options.args = {"fifo"};
     options.cwd = dir.path();
     options.env = {{"ENCONTRO_VIDEO", "window"}, {"ENCONTRO_SCALE", "1"}};
-    BackgroundRun run(options, xvfb.display());
-    const unsigned long window = xvfb.find_window("encontro \xE2\x80\x94 fifo", kWindowTimeoutMs);
+    BackgroundRun run(options, xvfb_->display());
+    const unsigned long window = xvfb_->find_window("encontro \xE2\x80\x94 fifo", kWindowTimeoutMs);
     ASSERT_NE(window, 0u) << run.err();
 
     // Nothing has come yet: the wire-frames and the rest of the scene.
     std::string where;
-    EXPECT_EQ(count_differences(xvfb.wait_for_picture(window, scene_only, kWindowTimeoutMs), scene_only, &where), 0)
+    EXPECT_EQ(count_differences(xvfb_->wait_for_picture(window, scene_only, kWindowTimeoutMs), scene_only, &where), 0)
         << where;
     // Half of the points, then a pause.
     writer.send(half);
-    EXPECT_EQ(count_differences(xvfb.wait_for_picture(window, half_drawn, kWindowTimeoutMs), half_drawn, &where), 0)
+    EXPECT_EQ(count_differences(xvfb_->wait_for_picture(window, half_drawn, kWindowTimeoutMs), half_drawn, &where), 0)
         << where;
     EXPECT_TRUE(run.running());
 
@@ -145,19 +142,13 @@ TEST(StreamWindow, ShowsTheSceneAndThePointsWhileThePipePausesAndEndsOnCtrlC) {
 
 // Following in a window: while the program waits for a key, points appended
 // to the file are drawn, until the window shows the finished file's picture.
-TEST(StreamWindow, FollowingDrawsAppendedPointsWhileTheWindowWaitsForAKey) {
-#if !ENCONTRO_TEST_WINDOW
-    GTEST_SKIP() << "built without the window backend";
-#endif
-    if (!Xvfb::available()) GTEST_SKIP() << "Xvfb or xdotool not installed";
+TEST_F(StreamWindow, FollowingDrawsAppendedPointsWhileTheWindowWaitsForAKey) {
     const std::string data = example_data();
     const std::string half = first_half(data);
     const RgbImage half_drawn = headless_picture(half);
     const RgbImage all_drawn = headless_picture(data);
     ASSERT_GT(count_differences(half_drawn, all_drawn), 1000);
 
-    Xvfb xvfb(1920, 1080, 24);
-    ASSERT_TRUE(xvfb.ok());
     TempDir dir;
     dir.write("encontro.cfg", kConfig);
     dir.write("dados.txt", half);
@@ -165,19 +156,19 @@ TEST(StreamWindow, FollowingDrawsAppendedPointsWhileTheWindowWaitsForAKey) {
     options.args = {"--follow", "dados.txt"};
     options.cwd = dir.path();
     options.env = {{"ENCONTRO_VIDEO", "window"}, {"ENCONTRO_SCALE", "1"}};
-    BackgroundRun run(options, xvfb.display());
-    const unsigned long window = xvfb.find_window("encontro \xE2\x80\x94 dados.txt", kWindowTimeoutMs);
+    BackgroundRun run(options, xvfb_->display());
+    const unsigned long window = xvfb_->find_window("encontro \xE2\x80\x94 dados.txt", kWindowTimeoutMs);
     ASSERT_NE(window, 0u) << run.err();
     std::string where;
-    EXPECT_EQ(count_differences(xvfb.wait_for_picture(window, half_drawn, kWindowTimeoutMs), half_drawn, &where), 0)
+    EXPECT_EQ(count_differences(xvfb_->wait_for_picture(window, half_drawn, kWindowTimeoutMs), half_drawn, &where), 0)
         << where;
     {
         std::ofstream out(dir.file("dados.txt"), std::ios::binary | std::ios::app);
         out << data.substr(half.size());
     }
-    EXPECT_EQ(count_differences(xvfb.wait_for_picture(window, all_drawn, kWindowTimeoutMs), all_drawn, &where), 0)
+    EXPECT_EQ(count_differences(xvfb_->wait_for_picture(window, all_drawn, kWindowTimeoutMs), all_drawn, &where), 0)
         << where;
-    xvfb.key(window, "a");
+    xvfb_->key(window, "a");
     EXPECT_EQ(run.wait_exit(10000), std::optional<int>(0)) << run.err();
 }
 

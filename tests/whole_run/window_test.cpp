@@ -30,17 +30,8 @@ constexpr int kWindowTimeoutMs = 10000;
 // The window of a run on dados.txt.
 const char* const kTitle = "encontro \xE2\x80\x94 dados.txt";
 
-class WindowRun : public ::testing::Test {
+class WindowRun : public XvfbTest {
 protected:
-    void SetUp() override {
-#if !ENCONTRO_TEST_WINDOW
-        GTEST_SKIP() << "built without the window backend";
-#endif
-        if (!Xvfb::available()) GTEST_SKIP() << "Xvfb or xdotool not installed";
-        xvfb_ = std::make_unique<Xvfb>(1920, 1080, 24);
-        ASSERT_TRUE(xvfb_->ok()) << "Xvfb did not start";
-    }
-
     // Starts the program in a window on the data and config files in dir.
     std::unique_ptr<BackgroundRun> start(const TempDir& dir, const std::string& data, const std::string& config,
                                          std::map<std::string, std::string> env = {}) {
@@ -50,8 +41,7 @@ protected:
         options.args = {"dados.txt"};
         options.cwd = dir.path();
         options.env = std::move(env);
-        options.env.emplace("ENCONTRO_VIDEO", "window");
-        return std::make_unique<BackgroundRun>(options, xvfb_->display());
+        return start_in_window(options);
     }
 
     // The colours of the headless snapshot of the same run.
@@ -67,8 +57,6 @@ protected:
     RgbImage wait_for_picture(unsigned long window, const RgbImage& expected, int timeout_ms = kWindowTimeoutMs) {
         return xvfb_->wait_for_picture(window, expected, timeout_ms);
     }
-
-    std::unique_ptr<Xvfb> xvfb_;
 };
 
 TEST_F(WindowRun, PictureAtScaleOneMatchesTheHeadlessSnapshot) {

@@ -28,9 +28,11 @@ struct Frame {
 };
 
 struct Event {
-    enum class Type { key, quit, pointer_move, button_down, button_up, snapshot };
+    enum class Type { key, quit, pointer_move, button_down, button_up, snapshot, wheel, shift };
     Type type = Type::key;
     int key = 0;                 // key: the character
+    int notches = 0;             // wheel: notches turned, positive away from the user (up)
+    bool down = false;           // shift: a Shift key is held now
     int x = 0, y = 0;            // pointer_move: screen pixel
     MouseButton button = MouseButton::left;  // button_down / button_up
     std::string file;            // snapshot: where to write the screen

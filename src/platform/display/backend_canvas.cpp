@@ -7,7 +7,7 @@
 // answering while the program draws or waits.
 //
 // The page's side is the object Module.encontroPage (web/page.js): open, show,
-// nextEvent and setState. The canvas's data-state tells where the run is:
+// nextEvent, setState and setTitle. The canvas's data-state tells where the run is:
 // "drawing" from the start, then "exploring" (the mouse loop) or "waiting"
 // (the final key wait), then "ended" when graphics close.
 #include <emscripten.h>
@@ -35,14 +35,25 @@ EM_JS(int, page_next_event, (int* out), {
     HEAP32[(out >> 2) + 3] = event[3];
     return 1;
 });
+// 1 once after the page asked the run to end (it goes before every queued event).
+EM_JS(int, page_quit_asked, (), { return Module.encontroPage.quitAsked() ? 1 : 0; });
 EM_JS(void, page_set_state, (const char* state), { Module.encontroPage.setState(UTF8ToString(state)); });
+EM_JS(void, page_set_title, (const char* title), { Module.encontroPage.setTitle(UTF8ToString(title)); });
 
 namespace platform {
 
 namespace {
 
 // Event kinds as the page numbers them (web/page.js, EventKind).
-enum PageEvent { kPageKey = 1, kPageQuit = 2, kPageMove = 3, kPageButtonDown = 4, kPageButtonUp = 5 };
+enum PageEvent {
+    kPageKey = 1,
+    kPageMove = 3,
+    kPageButtonDown = 4,
+    kPageButtonUp = 5,
+    kPageLeave = 6,  // the page's pointer has left the canvas
+    kPageWheel = 7,  // the wheel, in notches (positive up, away from the user)
+    kPageShift = 8,  // a Shift key is now held (1) or not (0)
+};
 
 class CanvasBackend final : public Backend {
 public:
@@ -56,7 +67,12 @@ public:
         shown_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kOpaqueBlack);
         asked_for_buttons_ = false;
         waiting_ = false;
+        buttons_held_ = 0;
         held_.reset();
+        pointer_ = PointerImage{};
+        // NOTE: where the page's pointer is, is unknown until it moves; the
+        // program's pointer is shown until the page's is seen to leave.
+        host_inside_ = true;
         page_set_state("drawing");
         page_show(reinterpret_cast<const uint8_t*>(shown_.data()), width_, height_);
         return true;
@@ -66,9 +82,8 @@ public:
         if (!open_ || !frame.pixels || frame.width != width_ || frame.height != height_) return;
         for (int i = 0; i < 16; ++i) colours_[i] = rgba(frame.palette[i]);
         pixels_ = frame.pixels;
-        compose();
-        if (frame.pointer.visible) draw_pointer(frame, colours_);
-        page_show(reinterpret_cast<const uint8_t*>(shown_.data()), width_, height_);
+        pointer_ = frame.pointer;
+        show();
     }
 
     // Takes what the page queued; with nothing queued and wait_ms > 0 it
@@ -83,11 +98,18 @@ public:
             waiting_ = true;
             page_set_state(asked_for_buttons_ ? "exploring" : "waiting");
         }
-        bool any = deliver_queued(sink);
+        // NOTE: a pump without a wait is made while the program draws; the
+        // mouse is read only where the program waits for input, between its
+        // passes, so the mouse's events wait for such a pump (as the input
+        // script's steps come only there). Keys and the end go at once.
+        const bool looking = wait_ms > 0;
+        bool any = deliver_queued(sink, looking);
         if (any) return;
         emscripten_sleep(wait_ms > 0 ? static_cast<unsigned>(wait_ms) : 0u);
-        deliver_queued(sink);
+        deliver_queued(sink, looking);
     }
+
+    void set_title(const char* title) override { page_set_title(title); }
 
     bool live() const override { return true; }
     uint32_t milliseconds() override { return static_cast<uint32_t>(static_cast<uint64_t>(emscripten_get_now())); }
@@ -120,6 +142,14 @@ private:
         return kOpaqueBlack | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
     }
 
+    // The last frame on the canvas, with the program's pointer while the
+    // page's pointer is over the canvas, as the window draws it.
+    void show() {
+        compose();
+        if (pointer_.visible && host_inside_) draw_pointer();
+        page_show(reinterpret_cast<const uint8_t*>(shown_.data()), width_, height_);
+    }
+
     // The last frame's pixels through its palette into shown_.
     void compose() {
         const size_t count = shown_.size();
@@ -127,18 +157,26 @@ private:
     }
 
     // Hands the queued events to sink; true when there was at least one.
-    // NOTE: the program sees a click by finding the button down when it looks;
-    // a quick click (a tap on a touchpad) may bring the press and the release
-    // in one pump, so a release of a button pressed in the same pump is held
-    // back, with what follows it, for the next pump.
-    bool deliver_queued(EventSink sink) {
+    // NOTE: the program sees a click, or a drag, by finding the button down
+    // (and the pointer moved) when it looks, between two pumps; the page may
+    // bring a press, moves and the release in one pump (a tap on a touchpad,
+    // a quick drag). So a pump ends after a button's press or release and
+    // after a move with a button held: what follows waits in the page's queue
+    // for the next pump, one step at a time, as the input script's steps come.
+    bool deliver_queued(EventSink sink, bool looking) {
+        if (page_quit_asked()) {
+            Event quit;
+            quit.type = Event::Type::quit;
+            sink(quit);
+            return true;
+        }
         bool any = false;
-        unsigned pressed_now = 0;
         if (held_) {
+            if (!looking) return false;
             const Event event = *held_;
             held_.reset();
-            sink(event);
             any = true;
+            if (deliver(event, sink)) return true;
         }
         int raw[4];
         while (page_next_event(raw)) {
@@ -149,13 +187,30 @@ private:
                 event.type = Event::Type::key;
                 event.key = raw[1];
                 break;
-            case kPageQuit:
-                event.type = Event::Type::quit;
-                break;
+            case kPageLeave:
+                // Not the program's business: its pointer stays where it was,
+                // only not shown over a canvas the page's pointer has left.
+                if (host_inside_) {
+                    host_inside_ = false;
+                    if (pixels_) show();
+                }
+                continue;
             case kPageMove:
+                if (!host_inside_) {
+                    host_inside_ = true;
+                    if (pixels_) show();
+                }
                 event.type = Event::Type::pointer_move;
                 event.x = clamp(raw[2], width_);
                 event.y = clamp(raw[3], height_);
+                break;
+            case kPageWheel:
+                event.type = Event::Type::wheel;
+                event.notches = raw[1];
+                break;
+            case kPageShift:
+                event.type = Event::Type::shift;
+                event.down = raw[1] != 0;
                 break;
             case kPageButtonDown:
             case kPageButtonUp:
@@ -165,17 +220,38 @@ private:
             default:
                 continue;
             }
-            if (event.type == Event::Type::button_up || event.type == Event::Type::button_down) {
-                const unsigned bit = 1u << static_cast<unsigned>(event.button);
-                if (event.type == Event::Type::button_up && (pressed_now & bit)) {
-                    held_ = event;
-                    return true;
-                }
-                if (event.type == Event::Type::button_down) pressed_now |= bit;
+            if (!looking && for_the_mouse(event)) {
+                held_ = event;
+                return any;
             }
-            sink(event);
+            if (deliver(event, sink)) return true;
         }
         return any;
+    }
+
+    // The events the mouse driver takes (Shift is read with the buttons).
+    static bool for_the_mouse(const Event& event) {
+        switch (event.type) {
+        case Event::Type::pointer_move:
+        case Event::Type::button_down:
+        case Event::Type::button_up:
+        case Event::Type::wheel:
+        case Event::Type::shift:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Hands one event to sink; true when the pump ends after it.
+    bool deliver(const Event& event, EventSink sink) {
+        sink(event);
+        const bool button = event.type == Event::Type::button_up || event.type == Event::Type::button_down;
+        if (button) {
+            const unsigned bit = 1u << static_cast<unsigned>(event.button);
+            buttons_held_ = event.type == Event::Type::button_down ? buttons_held_ | bit : buttons_held_ & ~bit;
+        }
+        return button || (event.type == Event::Type::pointer_move && buttons_held_ != 0);
     }
 
     static int clamp(int value, int size) { return value < 0 ? 0 : value >= size ? size - 1 : value; }
@@ -183,8 +259,8 @@ private:
     // The 16 x 16 pointer image over shown_, as the window draws it: each
     // pixel's colour index is (screen AND screen-mask bit) XOR cursor-mask bit,
     // each bit standing for all four bits of the index.
-    void draw_pointer(const Frame& frame, const uint32_t (&colours)[16]) {
-        const PointerImage& p = frame.pointer;
+    void draw_pointer() {
+        const PointerImage& p = pointer_;
         for (int row = 0; row < 16; ++row) {
             const int y = p.y - p.hot_y + row;
             if (y < 0 || y >= height_) continue;
@@ -193,10 +269,10 @@ private:
                 if (x < 0 || x >= width_) continue;
                 const unsigned bit = 0x8000u >> col;
                 const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
-                unsigned index = frame.pixels[at] & 15u;
+                unsigned index = pixels_[at] & 15u;
                 if (!(p.screen_mask[row] & bit)) index = 0;
                 if (p.cursor_mask[row] & bit) index ^= 15u;
-                shown_[at] = colours[index];
+                shown_[at] = colours_[index];
             }
         }
     }
@@ -205,8 +281,11 @@ private:
     int width_ = 0, height_ = 0;
     mutable bool asked_for_buttons_ = false;  // the mouse driver's reset has run
     bool waiting_ = false;                    // the program has begun to wait for input
-    std::optional<Event> held_;               // a release kept for the next pump
+    unsigned buttons_held_ = 0;               // the buttons pressed and not yet released, a bit each
+    std::optional<Event> held_;               // a mouse event that came while the program drew
     const uint8_t* pixels_ = nullptr;         // the framebuffer of the last frame shown
+    PointerImage pointer_;                    // the program's pointer in that frame
+    bool host_inside_ = true;                 // the page's pointer may be over the canvas
     uint32_t colours_[16] = {};               // its palette, as RGBA bytes
     std::vector<uint32_t> shown_;             // the picture shown, pointer included, RGBA bytes
 };

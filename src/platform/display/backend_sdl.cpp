@@ -855,7 +855,22 @@ private:
             if (sdl.text.text[0]) deliver_key(first_character(sdl.text.text), sink);
             break;
         case SDL_KEYDOWN:
-            translate_key(sdl.key, sink);
+        case SDL_KEYUP:
+            if (sdl.key.keysym.sym == SDLK_LSHIFT || sdl.key.keysym.sym == SDLK_RSHIFT) {
+                // Either Shift key: the state after this change, both keys counted.
+                event.type = Event::Type::shift;
+                event.down = (SDL_GetModState() & KMOD_SHIFT) != 0;
+                sink(event);
+            } else if (sdl.type == SDL_KEYDOWN) {
+                translate_key(sdl.key, sink);
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (sdl.wheel.y != 0) {
+                event.type = Event::Type::wheel;
+                event.notches = sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -sdl.wheel.y : sdl.wheel.y;
+                sink(event);
+            }
             break;
         case SDL_MOUSEMOTION:
             event.type = Event::Type::pointer_move;

@@ -28,11 +28,14 @@ constexpr long kMaxTotalPasses = 10000000;
 namespace {
 
 struct Command {
-    enum class Kind { move, down, up, key, snap, pass };
+    enum class Kind { move, down, up, key, snap, pass, wheel, shift };
     Kind kind = Kind::key;
     int x = 0, y = 0;                          // move
     MouseButton button = MouseButton::left;    // down, up
-    int key = ' ';                             // key
+    int key = ' ';                             // key: the character; a special key: its scan code
+    bool special = false;                      // key: getch gives 0, then the scan code
+    int notches = 0;                           // wheel: positive away from the user
+    bool down = false;                         // shift: held
     std::string file;                          // snap
     long count = 0;                            // pass
 };
@@ -76,7 +79,20 @@ public:
                 break;
             case Command::Kind::key:
                 e.type = Event::Type::key;
+                if (c.special) {
+                    // A key without a character arrives as 0 and its scan code, as from a keyboard.
+                    e.key = 0;
+                    sink(e);
+                }
                 e.key = c.key;
+                break;
+            case Command::Kind::wheel:
+                e.type = Event::Type::wheel;
+                e.notches = c.notches;
+                break;
+            case Command::Kind::shift:
+                e.type = Event::Type::shift;
+                e.down = c.down;
                 break;
             case Command::Kind::snap:
                 e.type = Event::Type::snapshot;
@@ -121,6 +137,29 @@ bool parse_number(const std::string& word, long low, long high, long& value) {
     return error == std::errc() && stop == end && begin != end && value >= low && value <= high;
 }
 
+// Keys named by a word: control characters and keys that give none.
+struct NamedKey {
+    const char* name;
+    int code;
+    bool special;  // a scan code after 0
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"esc", 27, false},  {"enter", 13, false}, {"tab", 9, false},    {"backspace", 8, false},
+    {"home", 71, true},  {"end", 79, true},    {"up", 72, true},     {"down", 80, true},
+    {"left", 75, true},  {"right", 77, true},  {"pageup", 73, true}, {"pagedown", 81, true},
+};
+
+bool parse_named_key(const std::string& word, Command& c) {
+    for (const NamedKey& k : kNamedKeys) {
+        if (word == k.name) {
+            c.key = k.code;
+            c.special = k.special;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool parse_button(const std::string& word, MouseButton& button) {
     if (word == "left") button = MouseButton::left;
     else if (word == "right") button = MouseButton::right;
@@ -162,9 +201,23 @@ bool parse_command(const std::string& line, Command& c) {
             c.key = ' ';
             return true;
         }
+        if (w[1].size() > 1) return parse_named_key(w[1], c);
         unsigned char ch = static_cast<unsigned char>(w[1][0]);
         c.key = ch;
-        return w[1].size() == 1 && ch > 32 && ch < 127;
+        return ch > 32 && ch < 127;
+    }
+    // `wheel up [N]`: N notches (default 1) away from the user; `wheel down [N]` towards.
+    if (name == "wheel" && (w.size() == 2 || w.size() == 3) && (w[1] == "up" || w[1] == "down")) {
+        long count = 1;
+        if (w.size() == 3 && !parse_number(w[2], 1, 127, count)) return false;
+        c.kind = Command::Kind::wheel;
+        c.notches = static_cast<int>(w[1] == "up" ? count : -count);
+        return true;
+    }
+    if (name == "shift" && w.size() == 2 && (w[1] == "down" || w[1] == "up")) {
+        c.kind = Command::Kind::shift;
+        c.down = w[1] == "down";
+        return true;
     }
     if (name == "snap" && w.size() >= 2) {
         c.kind = Command::Kind::snap;

@@ -31,6 +31,7 @@ static int key_queue[kKeyQueueSize];
 static int key_head = 0;   // oldest key
 static int key_count = 0;
 static bool closed = false;
+static bool shift_down = false;
 
 static bool key_waiting() { return key_count > 0 || closed; }
 
@@ -71,6 +72,12 @@ void console_event(const Event& event) {
     case Event::Type::snapshot:
         snapshot_or_end(event.file);
         break;
+    case Event::Type::wheel:
+        mouse_wheel_turned(event.notches);
+        break;
+    case Event::Type::shift:
+        shift_down = event.down;
+        break;
     }
 }
 
@@ -78,6 +85,7 @@ void console_reset() {
     key_head = 0;
     key_count = 0;
     closed = false;
+    shift_down = false;
 }
 
 bool window_closed() { return closed; }
@@ -117,6 +125,8 @@ int getch() {
     }
     return platform::pop_key();
 }
+
+int shift_held() { return platform::shift_down ? 1 : 0; }
 
 // Headless (and without a display) the pause returns at once; a closed window ends it.
 void delay(unsigned milliseconds) {

@@ -7,5 +7,6 @@ namespace con {
 int kbhit();          // non-zero when a key is waiting; does not read it
 int getch();          // waits for a key and returns its character
 void delay(unsigned milliseconds);
+int shift_held();     // non-zero while a Shift key is held (as the last pump reported)
 
 }  // namespace con

@@ -1,5 +1,6 @@
 // The register-based mouse driver: services 0, 1, 2, 3, 5, 7, 8 and 9 over the
-// pointer position and buttons that the backend's events report. The pointer
+// pointer position and buttons that the backend's events report, and the
+// wheel (service 0x11 turns its reports on; service 3 then gives its notches). The pointer
 // is never drawn into the framebuffer; present hands its image to the backend.
 #include "platform/machine/mouse_driver.h"
 
@@ -50,6 +51,10 @@ struct Driver {
     bool pressed_read = false;  // a status read has reported pressed_unread
     uint16_t presses[kButtonCount] = {};  // presses since service 5 last asked about the button
     int press_x[kButtonCount] = {}, press_y[kButtonCount] = {};  // where it was last pressed
+    // NOTE: the wheel is reported only once the program asked for it (service
+    // 0x11), so a program that knows nothing of it reads service 3 as before.
+    bool wheel_reports = false;
+    int wheel_notches = 0;  // turned since service 3 last reported them, positive towards the user
 };
 
 static Driver driver;
@@ -131,6 +136,11 @@ void mouse_button_changed(MouseButton button, bool down) {
     driver.buttons_down = down ? (driver.buttons_down | bit) : (driver.buttons_down & ~bit);
 }
 
+void mouse_wheel_turned(int notches) {
+    // Kept within what one report can hold, so no count can overflow.
+    driver.wheel_notches = std::clamp(driver.wheel_notches - notches, -127, 127);
+}
+
 void mouse_events_begin() {
     if (!driver.pressed_read) return;
     driver.pressed_unread = 0;
@@ -188,8 +198,12 @@ static void driver_interrupt(MouseRegs& regs) {
         if (driver.hide_counter == 0) pointer_changed();
         if (driver.hide_counter > kLowestHideCounter) --driver.hide_counter;
         break;
-    case 3:  // Position and buttons
+    case 3:  // Position and buttons; with wheel reports on, BH the notches since the last report
         regs.bx = status_buttons();
+        if (driver.wheel_reports) {
+            regs.bx = static_cast<uint16_t>(regs.bx | (static_cast<uint8_t>(driver.wheel_notches) << 8));
+            driver.wheel_notches = 0;
+        }
         regs.cx = static_cast<uint16_t>(driver.x);
         regs.dx = static_cast<uint16_t>(driver.y);
         break;
@@ -223,6 +237,12 @@ static void driver_interrupt(MouseRegs& regs) {
         std::copy(regs.es_dx, regs.es_dx + 16, driver.screen_mask);
         std::copy(regs.es_dx + 16, regs.es_dx + 32, driver.cursor_mask);
         pointer_changed();
+        break;
+    case 0x11:  // Wheel reports on: AX 0x574D when there is a wheel, CX bit 0 set
+        driver.wheel_reports = true;
+        driver.wheel_notches = 0;
+        regs.ax = 0x574D;
+        regs.cx = 1;
         break;
     default:  // Services the driver does not offer leave the registers as they are
         break;

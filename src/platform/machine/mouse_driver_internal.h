@@ -12,6 +12,8 @@ void mouse_driver_start();
 void mouse_pointer_moved(int x, int y);
 // A button went down or up at the pointer's position; a down counts as a press.
 void mouse_button_changed(MouseButton button, bool down);
+// The wheel turned by notches (positive away from the user).
+void mouse_wheel_turned(int notches);
 // A new batch of events begins (each pump of the backend is one): presses that
 // a status read has already reported no longer read as "down" once released.
 void mouse_events_begin();

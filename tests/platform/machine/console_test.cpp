@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/machine/console.h"
-#include "platform/fake_backend.h"
+#include "support/fake_backend.h"
 #include "support/headless_screen.h"
 #include "platform/machine/mouse_driver.h"
 #include "support/run_program.h"

@@ -15,6 +15,7 @@
 #include "datafiles/subdivision.h"
 #include "config/settings.h"
 #include "geometry/surfaces.h"
+#include "intersection_roots.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/redraw_memory.h"
 #include "platform/machine/screen.h"
@@ -27,23 +28,14 @@ namespace {
 // v with F(u, v) on the saddle z = (x^2 - y^2) / 15, the k-th root found
 // scanning v over [-pi, pi] (wrapping over the roots), or false when none.
 bool root_on_saddle(double u, int k, double& v) {
-    auto gap = [u](double w) {
-        const double x = surface_f_x(u, w), y = surface_f_y(u, w);
-        return surface_f_z(u, w) - (x * x - y * y) / 15;
-    };
-    std::vector<std::pair<double, double>> brackets;
-    for (int i = 0; i < 400; ++i) {
-        const double a = -3.14159 + 6.28318 * i / 400, b = -3.14159 + 6.28318 * (i + 1) / 400;
-        if ((gap(a) < 0) != (gap(b) < 0)) brackets.emplace_back(a, b);
-    }
+    std::vector<RootBracket> brackets;  // the grid's brackets, not yet narrowed
+    for_each_root_in_v(u, RootSearch{-3.14159, 3.14159, 400, 0}, [&](const RootBracket& bracket) {
+        brackets.push_back(bracket);
+        return true;
+    });
     if (brackets.empty()) return false;
-    auto [lo, hi] = brackets[static_cast<size_t>(k) % brackets.size()];
-    for (int n = 0; n < 60; ++n) {
-        const double mid = (lo + hi) / 2;
-        if ((gap(lo) < 0) != (gap(mid) < 0)) hi = mid;
-        else lo = mid;
-    }
-    v = lo;
+    const RootBracket& bracket = brackets[static_cast<size_t>(k) % brackets.size()];
+    v = bisect_root(u, bracket.lo, bracket.hi, 60).lo;
     return true;
 }
 

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -142,9 +141,9 @@ TEST_P(VectorFigureRender, PdfIsOnePageOfTheModesSizeAndLooksLikeTheSnapshot) {
     std::string info;
     ASSERT_EQ(testing_support::run_command("pdfinfo " + testing_support::shell_quote(dir.file("fig.pdf")), &info), 0)
         << info;
-    EXPECT_TRUE(std::regex_search(info, std::regex("\nPages: +1\n"))) << info;
-    EXPECT_TRUE(std::regex_search(info, std::regex("\nPage size: +640 x " + std::to_string(GetParam().height) + " pts")))
-        << info;
+    EXPECT_EQ(testing_support::pdf_info_field(info, "Pages"), "1") << info;
+    const std::string page_size = "640 x " + std::to_string(GetParam().height) + " pts";
+    EXPECT_EQ(testing_support::pdf_info_field(info, "Page size").rfind(page_size, 0), 0u) << info;
     EXPECT_EQ(read_file_bytes(dir.file("fig.pdf")).find("/Image"), std::string::npos);
     std::string problem;
     const auto rendered = testing_support::render_pdf(dir.file("fig.pdf"), dir.file("pdf"), &problem);

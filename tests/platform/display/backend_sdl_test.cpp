@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/display/backend.h"
@@ -35,9 +36,9 @@ std::vector<uint8_t> test_pattern() {
     return pixels;
 }
 
-class WindowBackend : public ::testing::Test {
+class WindowBackend : public XvfbTest {
 protected:
-    void SetUp() override { start_display(1920, 1080); }
+    void SetUp() override { start_window_display(1920, 1080); }
 
     void TearDown() override {
         if (backend_) backend_->close();
@@ -46,12 +47,12 @@ protected:
         else unsetenv("DISPLAY");
     }
 
-    void start_display(int width, int height) {
+    // The display, made this process's own: the back end runs in the test.
+    void start_window_display(int width, int height) {
         if (!platform::make_window_backend()) GTEST_SKIP() << "built without the window backend";
-        if (!Xvfb::available()) GTEST_SKIP() << "Xvfb or xdotool not installed";
         if (const char* display = getenv("DISPLAY")) saved_display_ = display;
-        xvfb_ = std::make_unique<Xvfb>(width, height, 24);
-        ASSERT_TRUE(xvfb_->ok()) << "Xvfb did not start";
+        start_display(width, height);
+        if (IsSkipped() || HasFatalFailure()) return;
         setenv("DISPLAY", xvfb_->display().c_str(), 1);
     }
 
@@ -113,7 +114,6 @@ protected:
         return differences;
     }
 
-    std::unique_ptr<Xvfb> xvfb_;
     std::optional<std::string> saved_display_;
     std::unique_ptr<platform::Backend> backend_;
     unsigned long window_ = 0;
@@ -230,7 +230,7 @@ struct ScreenCase {
 
 class AutomaticScale : public WindowBackend, public ::testing::WithParamInterface<ScreenCase> {
 protected:
-    void SetUp() override { start_display(GetParam().width, GetParam().height); }
+    void SetUp() override { start_window_display(GetParam().width, GetParam().height); }
 };
 
 // The largest whole factor at which 640 x 480 fits the screen, at least 1.
@@ -308,6 +308,37 @@ TEST_F(WindowBackend, KeysBecomeCharacters) {
         for (const Event& e : received)
             if (e.type == Event::Type::key) keys.push_back(e.key);
         EXPECT_EQ(keys, c.keys);
+    }
+}
+
+// Either Shift key arrives as the Shift state after it changed, held until
+// both are up; it is no key.
+TEST_F(WindowBackend, ShiftArrivesAsItsState) {
+    open_window();
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case {
+        const char* command;  // xdotool, with the window focused
+        std::vector<bool> states;
+    };
+    const Case cases[] = {
+        {"keydown Shift_L", {true}}, {"keydown Shift_R", {true}}, {"keyup Shift_L", {true}},
+        {"keyup Shift_R", {false}},  {"key shift", {true, false}}, {"key a", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        received.clear();
+        std::atomic<bool> typed = false;
+        std::thread typist([&] {
+            xvfb_->run("xdotool windowfocus --sync " + std::to_string(window_) + " " + c.command);
+            typed = true;
+        });
+        while (!typed) backend_->pump(5, collect);
+        typist.join();
+        pump_for(150);
+        std::vector<bool> states;
+        for (const Event& e : received)
+            if (e.type == Event::Type::shift) states.push_back(e.down);
+        EXPECT_EQ(states, c.states);
     }
 }
 
@@ -393,11 +424,15 @@ TEST_F(WindowBackend, ButtonsArriveWithTheirPosition) {
     EXPECT_EQ(received.front().x, 200);
     EXPECT_EQ(received.front().y, 100);
 
-    for (int wheel : {4, 5}) {
+    // The wheel: X buttons 4 (away from the user) and 5 (towards) are one
+    // notch each, never a button.
+    for (const auto& [x_button, notches] : {std::pair{4, 1}, std::pair{5, -1}}) {
         received.clear();
-        xvfb_->click(wheel);
+        xvfb_->click(x_button);
         pump_for(150);
-        EXPECT_TRUE(received.empty()) << "wheel " << wheel;
+        ASSERT_EQ(received.size(), 1u) << "X button " << x_button;
+        EXPECT_EQ(received[0].type, Event::Type::wheel);
+        EXPECT_EQ(received[0].notches, notches);
     }
 }
 

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "config/run_options.h"
 #include "report/check_report.h"
 
 namespace {
@@ -102,3 +104,45 @@ TEST(CheckReportDecades, EveryDistanceAsTheExactComparisonsGiveIt) {
 }
 
 }  // namespace
+
+// The report as it stands while the run goes on: the counts of the points so
+// far, then, once the file's end is known, exactly what the run writes.
+TEST(CheckReportSoFar, CountsThePointsSoFarThenMatchesTheWrittenReport) {
+    RunOptions options;
+    options.data_file = "so_far.txt";
+    start_check_report(options);
+    const IntersectionPoint listed{1, 2, 3, 0.5f, 0.5f, 1, 2};
+    auto point = [&](int64_t line, long double df, long double dg, int fields) {
+        PointCheck check{df, dg, static_cast<double>(df), static_cast<double>(dg), df < 0.1L && dg < 0.1L};
+        count_checked_point(CheckedPoint{line, "(1 2 3) (0.5 0.5) (1 2)\n", 24, fields, &listed, check});
+    };
+    point(2, 1e-7L, 2e-8L, 7);
+    point(3, 0.5L, 1e-9L, 7);
+    std::string json = check_report_json_so_far();
+    EXPECT_NE(json.find("\"data_file\": \"so_far.txt\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"lines\": 0,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"points\": 2,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"passed\": 1,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"failed_off_f\": 1,"), std::string::npos) << json;
+    point(4, 1e-3L, 1e-3L, 3);
+    json = check_report_json_so_far();
+    EXPECT_NE(json.find("\"points\": 3,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"incomplete\": 1,"), std::string::npos) << json;
+
+    end_check_report(PointFileSummary{true, 4});
+    const std::string dir = ::testing::TempDir();
+    const std::string file = dir + "/so_far.json";
+    options.report_json = file.c_str();
+    ASSERT_TRUE(write_check_reports(options));
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    std::string written;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) written.append(buffer, got);
+    std::fclose(in);
+    std::remove(file.c_str());
+    EXPECT_EQ(check_report_json_so_far(), written);
+    EXPECT_NE(written.find("\"lines\": 4,"), std::string::npos) << written;
+    const std::string summary = check_report_summary_so_far();
+    EXPECT_EQ(summary.rfind("Check of so_far.txt: 4 lines (line 1 a header), 3 points\n", 0), 0u) << summary;
+}

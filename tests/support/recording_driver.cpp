@@ -1,4 +1,4 @@
-#include "explore/recording_driver.h"
+#include "support/recording_driver.h"
 
 namespace mouse_test {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/machine/console.h"
-#include "platform/fake_backend.h"
+#include "support/fake_backend.h"
 #include "support/headless_screen.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/mouse_driver_internal.h"
@@ -277,6 +277,43 @@ TEST_F(MouseDriverTest, SetCursorInstallsTheMaskAndHotSpot) {
     // Reset brings the arrow back.
     call(0);
     EXPECT_EQ(platform::mouse_pointer_image().hot_x, 0);
+}
+
+platform::Event wheel_event(int notches) {
+    platform::Event e;
+    e.type = platform::Event::Type::wheel;
+    e.notches = notches;
+    return e;
+}
+
+TEST_F(MouseDriverTest, WheelIsReportedOnlyOnceAskedFor) {
+    call(0);
+    // Before service 0x11 the wheel changes nothing a program reads.
+    deliver({move_event(10, 20), wheel_event(2)});
+    EXPECT_EQ(call(3).bx, 0);
+    MouseRegs on = call(0x11);
+    EXPECT_EQ(on.ax, 0x574D);
+    EXPECT_EQ(on.cx & 1, 1);
+    EXPECT_EQ(call(3).bx, 0) << "notches turned before reports were on are not reported";
+    struct Case {
+        std::vector<int> turns;  // in one batch, positive away from the user
+        int8_t reported;         // BH: towards the user positive
+    } cases[] = {{{1}, -1}, {{-1}, 1}, {{3, -1}, -2}, {{}, 0}, {{200}, -127}, {{-90, -90}, 127}};
+    for (const Case& c : cases) {
+        std::vector<platform::Event> events{button_event(MouseButton::left, true)};
+        for (int notches : c.turns) events.push_back(wheel_event(notches));
+        deliver(events);
+        const MouseRegs regs = call(3);
+        EXPECT_EQ(static_cast<int8_t>(regs.bx >> 8), c.reported);
+        EXPECT_EQ(regs.bx & 0xFF, 1) << "the buttons stay in BL";
+        EXPECT_EQ(static_cast<int8_t>(call(3).bx >> 8), 0) << "a report empties the count";
+        deliver({button_event(MouseButton::left, false)});
+        call(3);
+    }
+    // A reset turns the reports off again.
+    call(0);
+    deliver({wheel_event(1)});
+    EXPECT_EQ(call(3).bx, 0);
 }
 
 TEST_F(MouseDriverTest, UnknownServicesLeaveTheRegisters) {

@@ -74,6 +74,44 @@ TEST(InputScript, EachCommandIsOneStepOfEvents) {
     }
 }
 
+TEST(InputScript, WheelShiftAndNamedKeys) {
+    TempDir dir;
+    std::string file = dir.write("in.txt",
+                                 "wheel up\n"
+                                 "wheel down 3\n"
+                                 "wheel up 127\n"
+                                 "shift down\n"
+                                 "shift up\n"
+                                 "key home\n"
+                                 "key esc\n"
+                                 "key enter\n"
+                                 "key pagedown\n");
+    auto script = platform::load_input_script(file.c_str());
+    auto steps = run_steps(*script, 9);
+    using T = platform::Event::Type;
+    const int notches[] = {1, -3, 127};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(steps[i].size(), 1u) << i;
+        EXPECT_EQ(steps[i][0].type, T::wheel);
+        EXPECT_EQ(steps[i][0].notches, notches[i]);
+    }
+    ASSERT_EQ(steps[3].size(), 1u);
+    EXPECT_EQ(steps[3][0].type, T::shift);
+    EXPECT_TRUE(steps[3][0].down);
+    EXPECT_EQ(steps[4][0].type, T::shift);
+    EXPECT_FALSE(steps[4][0].down);
+    // A key without a character is 0 and its scan code, in one step.
+    const std::vector<std::vector<int>> keys = {{0, 71}, {27}, {13}, {0, 81}};
+    for (size_t i = 0; i < keys.size(); ++i) {
+        std::vector<int> got;
+        for (const platform::Event& e : steps[5 + i]) {
+            EXPECT_EQ(e.type, T::key);
+            got.push_back(e.key);
+        }
+        EXPECT_EQ(got, keys[i]) << i;
+    }
+}
+
 TEST(InputScript, DefaultsAndPassZero) {
     TempDir dir;
     std::string file = dir.write("in.txt", "pass 0\nkey a\n");
@@ -123,7 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"pass\n", 1}, BadLine{"pass -1\n", 1}, BadLine{"pass 1000001\n", 1},
                       BadLine{"buttons 2 3\n", 1}, BadLine{"buttons -1\n", 1}, BadLine{"buttons 65536\n", 1},
                       BadLine{"# c\n\nkey\nbuttons 3\n", 4}, BadLine{"MOVE 1 2\n", 1},
-                      BadLine{"key\nmove 1\x01 2\n", 2}, BadLine{std::string("move 1 2\0\n", 10), 1}));
+                      BadLine{"key\nmove 1\x01 2\n", 2}, BadLine{std::string("move 1 2\0\n", 10), 1},
+                      BadLine{"wheel\n", 1}, BadLine{"wheel left\n", 1}, BadLine{"wheel up 0\n", 1},
+                      BadLine{"wheel down 128\n", 1}, BadLine{"wheel up 1 2\n", 1}, BadLine{"shift\n", 1},
+                      BadLine{"shift on\n", 1}, BadLine{"key HOME\n", 1}, BadLine{"key escape\n", 1}));
 
 TEST(InputScript, OverlongLineAndUnreadableFile) {
     TempDir dir;

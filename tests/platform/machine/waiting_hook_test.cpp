@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/machine/console.h"
-#include "platform/fake_backend.h"
+#include "support/fake_backend.h"
 #include "platform/machine/waiting.h"
 #include "support/headless_screen.h"
 

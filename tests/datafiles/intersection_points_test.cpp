@@ -20,6 +20,7 @@
 #include "datafiles/intersection_points.h"
 #include "datafiles/point_check.h"
 #include "geometry/surfaces.h"
+#include "intersection_roots.h"
 #include "geometry/view.h"
 #include "platform/machine/graphics.h"
 #include "scene/plot.h"
@@ -34,27 +35,11 @@ struct Listed {
 Listed a_real_point() {
     // F(u, v) meets the saddle where F's z equals (x^2 - y^2) / 15.
     const double u = 0.3;
-    double lo = -3.14159, hi = 3.14159;
-    auto gap = [u](double v) {
-        const double x = surface_f_x(u, v), y = surface_f_y(u, v);
-        return surface_f_z(u, v) - (x * x - y * y) / 15;
-    };
-    for (int i = 0; i < 200; ++i) {
-        const double a = -3.14159 + 6.28318 * i / 200, b = -3.14159 + 6.28318 * (i + 1) / 200;
-        if ((gap(a) < 0) != (gap(b) < 0)) {
-            lo = a;
-            hi = b;
-            break;
-        }
-    }
-    for (int k = 0; k < 80; ++k) {
-        const double mid = (lo + hi) / 2;
-        if ((gap(lo) < 0) != (gap(mid) < 0)) hi = mid;
-        else lo = mid;
-    }
-    const double x = surface_f_x(u, lo), y = surface_f_y(u, lo), z = surface_f_z(u, lo);
+    double v = 0;
+    EXPECT_TRUE(first_root_in_v(u, RootSearch{-3.14159, 3.14159, 200, 80}, v));
+    const double x = surface_f_x(u, v), y = surface_f_y(u, v), z = surface_f_z(u, v);
     return Listed{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), static_cast<float>(u),
-                  static_cast<float>(lo), static_cast<float>(x), static_cast<float>(y)};
+                  static_cast<float>(v), static_cast<float>(x), static_cast<float>(y)};
 }
 
 std::string line_of(const Listed& p) {
@@ -184,20 +169,11 @@ std::string mixed_file(uint64_t seed, bool header) {
     std::string data = header ? "(Ponto intersecao)\r\n" : "";
     for (int i = 0; i < 3000; ++i) {
         const double u = -3.14159 + 6.28318 * unit(rng);
-        double lo = -3.14159, hi = 3.14159;
-        auto gap = [u](double v) {
-            const double px = surface_f_x(u, v), py = surface_f_y(u, v);
-            return surface_f_z(u, v) - (px * px - py * py) / 15;
-        };
+        // A root when [v0, v0 + 0.3] brackets one, else a point of F off the saddle.
         const double v0 = -3.14159 + 6.28318 * unit(rng);
-        lo = v0;
-        hi = v0 + 0.3;
-        if ((gap(lo) < 0) != (gap(hi) < 0))
-            for (int k = 0; k < 50; ++k) {
-                const double mid = (lo + hi) / 2;
-                if ((gap(lo) < 0) != (gap(mid) < 0)) hi = mid;
-                else lo = mid;
-            }
+        double lo = v0;
+        if ((height_over_saddle(u, v0) < 0) != (height_over_saddle(u, v0 + 0.3) < 0))
+            lo = bisect_root(u, v0, v0 + 0.3, 50).lo;
         const double px = surface_f_x(u, lo), py = surface_f_y(u, lo), pz = surface_f_z(u, lo);
         const double jitter = unit(rng) < 0.5 ? 0.0 : 0.2 * (unit(rng) - 0.5);
         char buf[512];
