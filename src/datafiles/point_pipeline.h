@@ -11,7 +11,12 @@
 // back to the pool once applied. A chunk is never skipped (the next number is
 // waited for), never applied twice (its slot is emptied when taken), and a
 // slot is never reused while occupied: the chunks in flight are at most the
-// pool's size and have consecutive numbers.
+// pool's size and have consecutive numbers. While the next chunk is not ready,
+// the drawing thread fills and scans a free chunk itself, as a worker would,
+// rather than sleep (see next_chunk).
+//
+// With a write plan, a worker also prepares the pixel writes of the points
+// that pass (scene/point_writes.h), which the drawing thread does in order.
 //
 // No byte is lost between chunks: a chunk ends at a piece boundary and the
 // bytes read after it begin the next one. Inside a chunk, a worker scans at
