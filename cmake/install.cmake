@@ -131,6 +131,12 @@ if(ENCONTRO_TESTS)
                    ${PROJECT_VERSION})
   set_tests_properties(Install.Tree PROPERTIES RESOURCE_LOCK encontro_install_manifest TIMEOUT 300
                        ENVIRONMENT "ENCONTRO_INSTALLED_MODULE=${installed_module}")
+  if(ENCONTRO_HARDENED)
+    add_test(NAME Install.Hardening
+             COMMAND bash ${install_tests}/hardening_test.sh ${PROJECT_BINARY_DIR})
+    set_tests_properties(Install.Hardening PROPERTIES RESOURCE_LOCK encontro_install_manifest TIMEOUT 300
+                         SKIP_RETURN_CODE 77 ENVIRONMENT "ENCONTRO_INSTALLED_MODULE=${installed_module}")
+  endif()
   # A sanitizer build links the sanitizers' runtimes: not a package to ship.
   if(NOT ENCONTRO_SANITIZE)
     set(required_packages libc6 libpng16-16 libcairo2)

@@ -7,12 +7,13 @@
 # Folders of src/, bottom up. Each folder may include only its own headers and
 # those of the folders before it: its include root (see encontro_layer_root)
 # holds nothing else, so an upward include fails to compile.
-set(ENCONTRO_LAYERS base platform config geometry scene datafiles report explore interactive driver)
+set(ENCONTRO_LAYERS base platform config geometry scene datafiles coverage report explore interactive driver)
 
 # The window module (SDL2 and Xlib), loaded at run time by native builds.
 set(ENCONTRO_WINDOW_MODULE_SOURCES
   src/platform/display/backend_sdl.cpp
-  src/platform/display/window_module.cpp)
+  src/platform/display/window_module.cpp
+  src/platform/display/x11_watch.cpp)
 # Native builds that have the window module: the loader that opens it.
 set(ENCONTRO_WITH_WINDOW_SOURCES src/platform/display/window_loader.cpp)
 # Native builds without it: there is no window to open.

@@ -78,7 +78,55 @@ struct Model {
 };
 
 Model model;
-std::vector<uint8_t> before;
+
+// The screen as it was before the operation under check. It is kept equal to
+// the screen between operations by copying only the rows that the last one
+// changed, which are found once per operation: a whole-screen copy and
+// several whole-screen comparisons per operation made the target slow.
+constexpr size_t kScreenBytes = static_cast<size_t>(platform::kScreenWidth) * platform::kMaxScreenHeight;
+uint8_t before[kScreenBytes];
+std::vector<int> changed_rows;  // rows where the screen differs from before
+bool changes_known = false;     // changed_rows holds the differences as they are now
+
+// True when n bytes at a and b are equal. NOTE: without an early exit the
+// loop is vectorised; rows are short, and most rows are equal.
+FUZZ_PLAIN_LOOP bool same_bytes(const uint8_t* a, const uint8_t* b, size_t n) {
+    uint64_t difference = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        difference |= x ^ y;
+    }
+    for (; i < n; ++i) difference |= static_cast<uint64_t>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+// The first and last rows of the screen holding a pixel that is not 0; false when none.
+FUZZ_PLAIN_LOOP bool drawn_rows(int& first, int& last) {
+    static const uint8_t zeros[platform::kScreenWidth] = {};
+    const auto& s = platform::screen();
+    const size_t w = static_cast<size_t>(s.width);
+    first = -1;
+    for (int y = 0; y < s.height; ++y) {
+        if (same_bytes(s.pixels + static_cast<size_t>(y) * w, zeros, w)) continue;
+        if (first < 0) first = y;
+        last = y;
+    }
+    return first >= 0;
+}
+
+FUZZ_PLAIN_LOOP void find_changed_rows() {
+    if (changes_known) return;
+    const auto& s = platform::screen();
+    const size_t w = static_cast<size_t>(s.width);
+    changed_rows.clear();
+    for (int y = 0; y < s.height; ++y)
+        if (!same_bytes(s.pixels + static_cast<size_t>(y) * w, before + static_cast<size_t>(y) * w, w))
+            changed_rows.push_back(y);
+    changes_known = true;
+}
 
 int width() { return platform::screen().width; }
 int height() { return platform::screen().height; }
@@ -90,7 +138,7 @@ FUZZ_NO_COVERAGE void check_cleared(const Rect& r, const char* what) {
     for (long y = r.top; y <= r.bottom; ++y) {
         static const uint8_t zeros[platform::kScreenWidth] = {};
         if (r.left > r.right) return;
-        const bool clear = std::memcmp(s.pixels + y * s.width + r.left, zeros, static_cast<size_t>(r.right - r.left + 1)) == 0;
+        const bool clear = same_bytes(s.pixels + y * s.width + r.left, zeros, static_cast<size_t>(r.right - r.left + 1));
         FUZZ_CHECK(clear, "%s left a pixel of row %ld set", what, y);
     }
 }
@@ -104,23 +152,32 @@ Rect drawable() {
                 std::min(screen_rect.bottom, model.viewport.bottom)};
 }
 
+// Makes before the screen as it is now; the next look at the changes compares again.
 void take_snapshot() {
     const auto& s = platform::screen();
-    before.assign(s.pixels, s.pixels + s.width * s.height);
+    find_changed_rows();
+    const size_t w = static_cast<size_t>(s.width);
+    for (const int y : changed_rows) std::memcpy(before + static_cast<size_t>(y) * w, s.pixels + static_cast<size_t>(y) * w, w);
+    changes_known = false;
 }
 
 // Calls visit(x, y, now) for every pixel that the last operation changed;
-// rows are compared whole first.
+// rows are compared whole first, then eight pixels at a step.
 template <class Visit>
-FUZZ_NO_COVERAGE void for_each_changed(Visit visit) {
+FUZZ_PLAIN_LOOP void for_each_changed(Visit visit) {
     const auto& s = platform::screen();
     const size_t w = static_cast<size_t>(s.width);
-    for (size_t y = 0; y < static_cast<size_t>(s.height); ++y) {
+    find_changed_rows();
+    for (const int row : changed_rows) {
+        const size_t y = static_cast<size_t>(row);
         const uint8_t* now = s.pixels + y * w;
-        const uint8_t* was = before.data() + y * w;
-        if (std::memcmp(now, was, w) == 0) continue;
-        for (size_t x = 0; x < w; ++x)
-            if (now[x] != was[x]) visit(static_cast<long>(x), static_cast<long>(y), now[x]);
+        const uint8_t* was = before + y * w;
+        for (size_t x0 = 0; x0 < w; x0 += 8) {
+            const size_t end = x0 + 8 < w ? x0 + 8 : w;  // (std::min would be a call with coverage hooks)
+            if (end - x0 == 8 && same_bytes(now + x0, was + x0, 8)) continue;
+            for (size_t x = x0; x < end; ++x)
+                if (now[x] != was[x]) visit(static_cast<long>(x), static_cast<long>(y), now[x]);
+        }
     }
 }
 
@@ -136,8 +193,8 @@ void check_changes_in_area(const char* what) {
 }
 
 void check_unchanged(const char* what) {
-    const auto& s = platform::screen();
-    FUZZ_CHECK(std::memcmp(s.pixels, before.data(), before.size()) == 0, "%s changed the framebuffer", what);
+    find_changed_rows();
+    FUZZ_CHECK(changed_rows.empty(), "%s changed the framebuffer (row %d first)", what, changed_rows.empty() ? -1 : changed_rows[0]);
 }
 
 bool pattern_bit(unsigned pattern, long step) { return (pattern & (0x8000u >> (step % 16))) != 0; }
@@ -240,15 +297,33 @@ void check_text(long x, long y, const std::string& text) {
     });
 }
 
+// The library's state at the start of every input: the whole screen the
+// viewport, colour 15, solid lines, background 0, every pixel 0.
+// NOTE: only the rows the last input drew on are cleared (with the library's
+// own clear, through a viewport on them): most inputs draw on a few rows, and
+// a whole-screen clear was the larger part of an input's time.
 void reset_library() {
+    gfx::setbkcolor(0);
+    int first = 0, last = 0;
+    if (drawn_rows(first, last)) {
+        gfx::setviewport(0, first, width() - 1, last, 1);
+        gfx::clearviewport();
+        check_cleared(Rect{0, first, width() - 1, last}, "clearviewport at the reset");
+    }
     gfx::setviewport(0, 0, width() - 1, height() - 1, 1);
     gfx::setcolor(15);
     gfx::setlinestyle(gfx::SOLID_LINE, 0xFFFF, 1);
-    gfx::setbkcolor(0);
-    gfx::cleardevice();
     model = Model{};
     settings = Settings{};
+    std::memset(before, 0, sizeof before);
+    changed_rows.clear();
+    changes_known = true;
 }
+
+// Operations an input runs at most: enough for any state the library has
+// (a viewport, a colour, a style, then drawing), few enough that an input
+// runs in well under a millisecond.
+constexpr int kMaxOperations = 16;
 
 void apply(Reader& in) {
     const uint8_t op = in.byte() % 12;
@@ -358,6 +433,7 @@ void apply(Reader& in) {
     }
     case 9: {  // cleardevice
         gfx::cleardevice();
+        changes_known = false;  // drawn without a snapshot before it
         check_cleared(Rect{0, 0, width() - 1, height() - 1}, "cleardevice");
         break;
     }
@@ -370,7 +446,6 @@ void apply(Reader& in) {
         const double x = in.real(), y = in.real(), z = in.real();
         const auto colour = static_cast<int16_t>(in.coord());
         take_snapshot();
-        const std::vector<uint8_t> start = before;
         place_marker(x, y, z, colour);
         // Clipping off over the whole screen from now on.
         model.viewport = Rect{0, 0, width() - 1, height() - 1};
@@ -385,7 +460,8 @@ void apply(Reader& in) {
             FUZZ_CHECK(now == (colour & 15), "marker drew colour %d, asked for %d", now, colour);
         });
         restore_marker();
-        before = start;
+        // before still holds the screen from before the marker.
+        changes_known = false;
         check_unchanged("place_marker then restore_marker");
         break;
     }
@@ -409,7 +485,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset_library();
     Reader in(data, size);
-    for (int ops = 0; ops < 64 && !in.done(); ++ops) apply(in);
+    for (int ops = 0; ops < kMaxOperations && !in.done(); ++ops) apply(in);
     check_screen_sane();
     return 0;
 }

@@ -17,6 +17,11 @@ namespace fuzz {
 // Marks the harness's own whole-screen loops: they are checks, not code under
 // test, and coverage hooks there would cost more than the stage they check.
 #define FUZZ_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+// Marks the harness's plain loops over the framebuffer and its copies, which
+// run once or more for every operation: neither coverage hooks nor the
+// sanitizers' checks of each load (the buffers are the program's own, fixed
+// in size, and the loops stay inside them).
+#define FUZZ_PLAIN_LOOP __attribute__((no_sanitize("coverage", "address", "undefined")))
 
 // Aborts with a message when a property does not hold, so libFuzzer keeps the input.
 #define FUZZ_CHECK(cond, ...)                                                            \
@@ -62,12 +67,25 @@ inline void start_headless_graphics() {
 }
 
 // Every pixel holds a colour index 0-15 and the screen keeps its size.
-FUZZ_NO_COVERAGE inline void check_screen_sane() {
+// The index of the first pixel above 15, or -1; eight pixels a step.
+FUZZ_PLAIN_LOOP inline long first_pixel_above_15(const uint8_t* pixels, size_t count) {
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, pixels + i, sizeof word);
+        if ((word & 0xF0F0F0F0F0F0F0F0ull) != 0) break;
+    }
+    for (; i < count; ++i)
+        if (pixels[i] > 15) return static_cast<long>(i);
+    return -1;
+}
+
+inline void check_screen_sane() {
     const platform::Screen& s = platform::screen();
     FUZZ_CHECK(s.width == platform::kScreenWidth && s.height == platform::kMaxScreenHeight,
                "screen size changed to %d x %d", s.width, s.height);
-    for (int i = 0; i < s.width * s.height; ++i)
-        FUZZ_CHECK(s.pixels[i] < 16, "pixel %d holds %d", i, s.pixels[i]);
+    const long bad = first_pixel_above_15(s.pixels, static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
+    FUZZ_CHECK(bad < 0, "pixel %ld holds %d", bad, bad < 0 ? 0 : s.pixels[bad]);
 }
 
 // The index of the first pixel where the screen differs from copy, or -1.

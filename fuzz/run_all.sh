@@ -31,11 +31,12 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-# Longest input per target: whole files may run to 64 KiB, lines and
-# graphics calls stay short.
+# Longest input per target: whole files may run to 64 KiB, lines stay
+# short, and the graphics target reads at most 16 calls.
 max_len() {
   case $1 in
-    config_line|graphics|line_scanner) echo 4096 ;;
+    graphics) echo 256 ;;
+    config_line|line_scanner) echo 4096 ;;
     *) echo 65536 ;;
   esac
 }

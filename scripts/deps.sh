@@ -10,10 +10,11 @@ program=(build-essential cmake pkg-config libpng-dev libsdl2-dev libx11-dev libc
 # The test script's extras: the test and benchmark libraries, the virtual X
 # display and its tools for the window tests, images and figures rasterised
 # independently (ImageMagick, rsvg-convert, poppler), the sanitizers' and the
-# fuzzers' compiler, GNU time for peak memory, the package and manual-page tools.
+# fuzzers' compiler, GNU time for peak memory, the package and manual-page tools
+# (devscripts for hardening-check).
 tests=(libgtest-dev libgmock-dev libbenchmark-dev
        libxfixes-dev xvfb xdotool openbox x11-utils imagemagick clang libclang-rt-dev time
-       dpkg-dev groff-base lintian
+       dpkg-dev groff-base lintian devscripts
        librsvg2-bin poppler-utils libxml2-utils)
 case ${1:-all} in
   program) packages=("${program[@]}") ;;

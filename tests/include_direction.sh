@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Fails when a file under src/ includes a header of a folder above its own.
 # Order, bottom up: base and platform (platform may use base), then config,
-# geometry, scene, datafiles, report, explore, interactive, driver; each folder may include only
+# geometry, scene, datafiles, coverage, report, explore, interactive, driver; each folder may include only
 # itself and the folders before it.
 set -euo pipefail
 src=${1:-$(dirname "$0")/../src}
 rank() {
   case $1 in
     base) echo 0 ;; platform) echo 1 ;; config) echo 2 ;; geometry) echo 3 ;;
-    scene) echo 4 ;; datafiles) echo 5 ;; report) echo 6 ;; explore) echo 7 ;; interactive) echo 8 ;; driver) echo 9 ;;
+    scene) echo 4 ;; datafiles) echo 5 ;; coverage) echo 6 ;; report) echo 7 ;; explore) echo 8 ;; interactive) echo 9 ;;
+    driver) echo 10 ;;
     *) echo unknown ;;
   esac
 }

@@ -13,4 +13,7 @@ struct RunOptions {
     bool follow = false;                // --follow: keep reading the data file as it grows
     int threads = 0;                    // --threads: 0 is the machine's cores
     bool interactive = false;           // --interactive: turn, zoom and inspect once the points are drawn
+    bool coverage = false;              // --coverage: how much of the true intersection the points cover
+    double coverage_radius = 0.1;       // --coverage-radius: a sample is covered by a point this near
+    bool show_missed = false;           // --show-missed: the samples no point covers drawn in white
 };

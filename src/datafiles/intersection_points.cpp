@@ -84,6 +84,7 @@ struct Stage {
 };
 
 std::unique_ptr<Stage> followed;  // the stage kept while following
+PointFileSummary read_so_far{};   // the summary after the last chunk applied
 Stage* waiting_stage = nullptr;   // the stage whose reading the idle call reports
 
 // The drawing thread's turn while it waits for the pipeline: the progress,
@@ -176,6 +177,10 @@ private:
 // The drawer of the chunk being applied while an observer sees its points.
 PointDrawer* observing_drawer = nullptr;
 
+PointFileSummary summary_of(const Stage& stage) {
+    return {stage.header, stage.line_ends + (stage.open_line ? 1 : 0)};
+}
+
 // Applies one chunk, in the order of its pieces.
 void apply_chunk(Stage& stage, PointChunk& chunk) {
     if (chunk.starts_file) {
@@ -237,6 +242,7 @@ void apply_chunk(Stage& stage, PointChunk& chunk) {
     stage.line_ends += chunk.line_ends;
     if (chunk.size > 0) stage.open_line = chunk.bytes[chunk.size - 1] != '\n';
     stage.bytes_applied += static_cast<int64_t>(chunk.size);
+    read_so_far = summary_of(stage);
 }
 
 // Applies chunks as the pipeline hands them out, until it has none (see Wait).
@@ -253,10 +259,6 @@ void apply_chunks(Stage& stage, PointPipeline::Wait wait) {
 // are drawn) and ends the run.
 void end_of_data(const Stage& stage) {
     if (stage.source.error() != 0) platform::end_on_read_error(stage.name.c_str(), stage.source.error());
-}
-
-PointFileSummary summary_of(const Stage& stage) {
-    return {stage.header, stage.line_ends + (stage.open_line ? 1 : 0)};
 }
 
 // Draws in the stage's viewport and gives the one in force back after.
@@ -282,6 +284,7 @@ private:
 
 PointFileSummary plot_intersection_points(FILE* file, const char* file_name, const PointStageOptions& options) {
     auto stage = std::make_unique<Stage>(file, file_name, options);
+    read_so_far = {};
     waiting_stage = stage.get();
     struct Forget {
         ~Forget() { waiting_stage = nullptr; }
@@ -331,3 +334,5 @@ PointFileSummary end_following() {
     end_of_data(*stage);
     return summary_of(*stage);
 }
+
+PointFileSummary points_read_so_far() { return read_so_far; }

@@ -58,3 +58,6 @@ void follow_intersection_points();
 // end included), draws, stops following and closes the file; the summary then
 // covers the whole file. Nothing (an empty summary) when not following.
 PointFileSummary end_following();
+// What the stage has read so far, also when a run ends in the middle of the
+// file (a caught signal): the summary of the points handed to the observer.
+PointFileSummary points_read_so_far();

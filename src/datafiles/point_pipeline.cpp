@@ -12,6 +12,9 @@
 #include <system_error>
 
 
+PassedPointSink pipeline_detail::passed_point_sink = nullptr;
+
+void set_passed_point_sink(PassedPointSink sink) { pipeline_detail::passed_point_sink = sink; }
 
 size_t chunk_cut(const char* data, size_t size, size_t limit, bool at_end) {
     const size_t window = std::min(size, limit);

@@ -83,6 +83,15 @@ struct PointChunk {
     size_t last_passed = SIZE_MAX;  // index in pieces, SIZE_MAX for none
 };
 
+// Where F(uF, vF) of every point that passes is also handed, on the thread that
+// checked it (a worker, or the drawing thread); nullptr: nowhere. Set it before
+// a stage starts, never while one runs.
+using PassedPointSink = void (*)(const SurfacePoint& f);
+void set_passed_point_sink(PassedPointSink sink);
+namespace pipeline_detail {
+extern PassedPointSink passed_point_sink;
+}
+
 // F and the check, for a piece whose seven values are all set, and the
 // pixels of a point that passed. With check (observed), the check's outcome
 // with its distances; otherwise only its verdict.
@@ -96,7 +105,10 @@ inline void check_piece_point(PiecePoint& piece, PointCheck* check, const PointP
     } else {
         piece.passed = check_against_surfaces(p.x, p.y, p.z, f, uG, vG) != 0;
     }
-    if (piece.passed) piece.pixels = point_pixels(plan, f, uF, vF, uG, vG);
+    if (piece.passed) {
+        piece.pixels = point_pixels(plan, f, uF, vF, uG, vG);
+        if (pipeline_detail::passed_point_sink != nullptr) pipeline_detail::passed_point_sink(f);
+    }
 }
 
 // The length of the piece that starts at data[0], of size bytes (at least 1).

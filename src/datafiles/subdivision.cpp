@@ -63,13 +63,26 @@ DomainRange select_quadrant(const DomainRange& range, int16_t quadrant) {
     }
 }
 
-CellCentre decode_cell_code(const char* code, DomainRange range) {
+DomainRange decode_cell_range(const char* code, DomainRange range) {
     for (const char* p = code; *p != '\0'; ++p) {
         const int16_t quadrant = (*p == '1' || *p == '2' || *p == '3') ? static_cast<int16_t>(*p - '0') : 4;
         range = select_quadrant(range, quadrant);
     }
+    return range;
+}
+
+CellCentre decode_cell_code(const char* code, DomainRange range) {
+    range = decode_cell_range(code, range);
     return {midpoint(range.umin, range.umax), midpoint(range.vmin, range.vmax)};
 }
+
+namespace {
+
+CellPairObserver cell_pair_observer = nullptr;
+
+}  // namespace
+
+void set_cell_pair_observer(CellPairObserver observer) { cell_pair_observer = observer; }
 
 // NOTE: only a regular file is read (anything else could block or never end);
 // a read error is reported and ends the run.
@@ -89,6 +102,8 @@ void read_subdivision_file(const char* file_name) {
             const int16_t fields = scan_code_line(line, code_f, code_g);
             have_f = have_f || fields >= 1;
             have_g = have_g || fields >= 2;
+            if (cell_pair_observer != nullptr && have_f && have_g)
+                cell_pair_observer(decode_cell_range(code_f, domain_range_f()), decode_cell_range(code_g, domain_range_g()));
         }
         const DomainRange range_f = domain_range_f();
         const DomainRange range_g = domain_range_g();

@@ -15,11 +15,14 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
 #include "base/text_ops.h"
 #include "platform/output/screen_files.h"
+#include "platform/system/file_clash.h"
 
 namespace {
 
@@ -86,6 +89,28 @@ bool set_threads(RunOptions& options, const char* written_name, const char* valu
     return false;
 }
 
+bool set_coverage_radius(RunOptions& options, const char* written_name, const char* value, std::string& problem) {
+    char* end = nullptr;
+    const double radius = std::strtod(value, &end);
+    if (*value != '\0' && *end == '\0' && std::isfinite(radius) && radius > 0) {
+        options.coverage_radius = radius;
+        options.coverage = true;
+        return true;
+    }
+    problem = std::string("option '") + written_name + "' needs a positive finite number, not '" + value + "'";
+    return false;
+}
+
+bool set_coverage(RunOptions& options, const char*, const char*, std::string&) {
+    options.coverage = true;
+    return true;
+}
+bool set_show_missed(RunOptions& options, const char*, const char*, std::string&) {
+    options.show_missed = true;
+    options.coverage = true;
+    return true;
+}
+
 bool set_report(RunOptions& options, const char*, const char*, std::string&) {
     options.report = true;
     return true;
@@ -119,12 +144,18 @@ const OptionSpec kOptions[] = {
      set_strict},
     {"--show-rejected", nullptr, nullptr, "draw the failed points too, at their listed (x, y, z)",
      CommandAction::run, set_show_rejected},
-    {"--follow", nullptr, nullptr, "keep reading DATA_FILE as it grows", CommandAction::run,
+    {"--follow", nullptr, nullptr, "keep reading DATA_FILE as it grows, by its name", CommandAction::run,
      set_follow},
     {"--interactive", nullptr, nullptr, "then turn, zoom and inspect the picture (keys v c w q)",
      CommandAction::run, set_interactive},
     {"--threads", nullptr, "N", "threads reading and checking points, 1 to 1024", CommandAction::run,
      set_threads},
+    {"--coverage", nullptr, nullptr, "measure how much of the true curve the points cover",
+     CommandAction::run, set_coverage},
+    {"--coverage-radius", nullptr, "R", "a point covers the curve within R (default 0.1)",
+     CommandAction::run, set_coverage_radius},
+    {"--show-missed", nullptr, nullptr, "draw the uncovered part of the curve in white",
+     CommandAction::run, set_show_missed},
     {"--help", "-h", nullptr, "print this help and exit", CommandAction::help, nullptr},
     {"--version", nullptr, nullptr, "print the version and exit", CommandAction::version, nullptr},
 };
@@ -144,14 +175,6 @@ bool names_existing_file(const char* argument) {
     return lstat(argument, &info) == 0;
 }
 
-// True when the two names are one file: the same text, or the same existing file.
-bool same_file(const char* a, const char* b) {
-    if (std::strcmp(a, b) == 0) return true;
-    struct stat info_a, info_b;
-    return stat(a, &info_a) == 0 && stat(b, &info_b) == 0 && info_a.st_dev == info_b.st_dev &&
-           info_a.st_ino == info_b.st_ino;
-}
-
 // An output that would overwrite the data file, or another output: the problem, or "".
 std::string colliding_outputs(const RunOptions& options) {
     struct Output {
@@ -166,11 +189,11 @@ std::string colliding_outputs(const RunOptions& options) {
         const Output& out = outputs[i];
         // Standard output may take several reports one after the other.
         if (out.file == nullptr || std::strcmp(out.file, "-") == 0) continue;
-        if (same_file(out.file, data_file)) {
+        if (platform::same_file_place(out.file, data_file)) {
             return std::string("option '") + out.option + "': '" + out.file + "' is the data file";
         }
         for (size_t j = 0; j < i; ++j) {
-            if (outputs[j].file != nullptr && same_file(out.file, outputs[j].file)) {
+            if (outputs[j].file != nullptr && platform::same_file_place(out.file, outputs[j].file)) {
                 return std::string("option '") + out.option + "': '" + out.file + "' is also the file of '" +
                        outputs[j].option + "'";
             }
@@ -198,6 +221,7 @@ CommandLine read_command_line(int argc, char** argv) {
             if (options.data_file == nullptr) options.data_file = argument;
             continue;
         }
+        command.options_given = true;
         if (std::strcmp(argument, "--") == 0) {
             options_ended = true;
             continue;
@@ -263,9 +287,10 @@ void print_option_help(std::FILE* out) {
                  "keeps every passing point in memory, 40 bytes each (with --show-rejected\n"
                  "the failed ones too).\n\n"
                  "Exit status: 0 done, 1 a file could not be written, 2 bad input script,\n"
-                 "64 bad command line, 65 --strict and a point failed, 66 data file not opened,\n"
-                 "69 no graphics, 74 a file could not be read or the display went away,\n"
-                 "130 or 143 a headless run ended by SIGINT or SIGTERM.\n",
+                 "64 bad command line, 65 --strict and a point failed (or a coverage gap over 2R),\n"
+                 "66 data file not opened, 69 no graphics, 74 a file could not be read or the\n"
+                 "display went away, 129 SIGHUP, 130 SIGINT or 143 SIGTERM ended the run (the\n"
+                 "reports are written, marked interrupted).\n",
                  "    --", "end of the options");
 }
 

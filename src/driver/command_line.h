@@ -18,6 +18,7 @@ struct CommandLine {
     CommandAction action = CommandAction::run;
     RunOptions options;
     std::string problem;  // refuse: one line naming the option, without "encontro: "
+    bool options_given = false;  // an option (or "--") stood on the command line
 };
 
 // Reads argv[1..argc-1].

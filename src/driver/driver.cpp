@@ -10,23 +10,29 @@
 #include <cstring>
 #include <string>
 
+#include "base/shown_text.h"
 #include "config/config_reader.h"
+#include "coverage/coverage.h"
+#include "coverage/coverage_report.h"
 #include "datafiles/intersection_points.h"
 #include "datafiles/subdivision.h"
 #include "report/check_report.h"
 #include "driver/command_line.h"
 #include "driver/program_name.h"
+#include "driver/run_files.h"
 #include "report/show_rejected.h"
 #include "config/settings.h"
 #include "explore/explore.h"
 #include "explore/mouse_services.h"
 #include "interactive/interactive.h"
 #include "interactive/kept_points.h"
+#include "interactive/redraw.h"
 #include "platform/display/backend.h"
 #include "platform/machine/console.h"
 #include "platform/display/display.h"
 #include "platform/machine/graphics.h"
 #include "platform/system/input_file.h"
+#include "platform/system/quit.h"
 #include "platform/machine/waiting.h"
 #include "scene/scene.h"
 #include "scene/window_identity.h"
@@ -68,7 +74,7 @@ int answer_command_line(const CommandLine& command, const char* program_path) {
             // One line naming the problem and one pointing to the help, as GNU tools
             // do: the full option list would bury the line that matters.
             std::fprintf(stderr, "encontro: %s\nTry 'encontro --help' for more information.\n",
-                         command.problem.c_str());
+                         shown_text(command.problem).c_str());
             return kExitUsage;
         case CommandAction::old_usage:
         case CommandAction::run:
@@ -76,6 +82,15 @@ int answer_command_line(const CommandLine& command, const char* program_path) {
     }
     print_usage(program_path);
     return kExitUsage;
+}
+
+// The status of a run whose data file was not opened: the reason on standard
+// error when options were given.
+int no_data_file(const CommandLine& command, const std::string& reason) {
+    if (command.options_given)
+        std::fprintf(stderr, "encontro: cannot open '%s': %s\n", shown_text(command.options.data_file).c_str(),
+                     reason.c_str());
+    return kExitNoDataFile;
 }
 
 bool wants_check_report(const RunOptions& options) {
@@ -117,14 +132,63 @@ void prepare_options(const RunOptions& options) {
     set_point_observer(observer, false);
 }
 
+// Coverage asked for without a report to hold it: its lines alone, on standard output.
+bool write_coverage_alone(const RunOptions& options) {
+    if (!options.coverage || options.report || options.report_json != nullptr) return true;
+    write_coverage_summary(stdout, coverage_figures());
+    return standard_output_written() == kExitDone;
+}
+
 // After graphics have closed with status: the reports, and the status the run ends with.
 int finish_options(const RunOptions& options, int status) {
-    if (!wants_check_report(options)) return status;
-    const bool written = write_check_reports(options);
+    const bool coverage_written = write_coverage_alone(options);
+    if (!wants_check_report(options)) return status != kExitDone || coverage_written ? status : kExitFileNotWritten;
+    const bool written = write_check_reports(options) && coverage_written;
     if (status != kExitDone) return status;
     if (!written) return kExitFileNotWritten;
     if (options.strict && check_report_has_failures()) return kExitDataError;
+    if (options.strict && options.coverage && coverage_has_long_gap()) return kExitDataError;
     return status;
+}
+
+// Draws, reads the points, explores and closes graphics: the status after
+// closegraph (a snapshot not written: 1), or kExitNoGraphics.
+int draw_and_explore(const RunOptions& options, FILE* data_file, const char* data_file_name) {
+    if (draw_scene() == 0) {
+        // Graphics never opened; the message has been printed.
+        std::fclose(data_file);
+        return kExitNoGraphics;
+    }
+    if (settings.x_subdiv != 0) read_subdivision_file(settings.subdiv_file);
+    PointStageOptions stage_options;
+    stage_options.threads = options.threads;
+    stage_options.follow = options.follow;
+    // Closes the file; following, it is read on as the run waits, and closed at the end.
+    end_check_report(plot_intersection_points(data_file, data_file_name, stage_options));
+    if (options.show_rejected) redraw_rejected_on_top();
+    if (options.show_missed) draw_missed_samples();
+    if (options.follow) platform::set_wait_hook(follow_intersection_points);
+
+    const int16_t buttons = settings.mouse != 0 ? mouse_reset() : int16_t{0};
+    // Each screen the interactive run draws again shows the missed samples too, last.
+    if (options.interactive && options.show_missed) set_screen_overlay(draw_missed_samples);
+    if (options.interactive) run_interactive({options.threads, buttons});
+    else if (buttons != 0) explore_domains();
+    else con::getch();
+    if (options.follow) {
+        platform::set_wait_hook(nullptr);
+        end_check_report(end_following());
+    }
+
+    graphics_closing = true;
+    // NOTE: a snapshot that cannot be written ends the run with status 1; the
+    // reports are still written.
+    try {
+        gfx::closegraph();
+    } catch (const platform::EndProgram& end) {
+        return end.status;
+    }
+    return kExitDone;
 }
 
 }  // namespace
@@ -140,51 +204,53 @@ int run_program(int argc, char** argv) {
     // A data file name longer than 99 characters does not fit its buffer. It is
     // refused like a file that cannot be opened: cutting it would open another file.
     // NOTE: "-" is opened as /dev/stdin, a name the point stage can open again.
+    // NOTE: a run without options ends silently here, as it always did; with
+    // options the reason is given.
     const char* data_argument = std::strcmp(options.data_file, "-") == 0 ? "/dev/stdin" : options.data_file;
-    if (std::strlen(data_argument) >= static_cast<size_t>(kFileNameSize)) return kExitNoDataFile;
+    if (std::strlen(data_argument) >= static_cast<size_t>(kFileNameSize))
+        return no_data_file(command, std::strerror(ENAMETOOLONG));
     char data_file_name[kFileNameSize];
     std::strcpy(data_file_name, data_argument);
-    FILE* data_file = platform::open_data_file(data_file_name);
-    if (data_file == nullptr) return kExitNoDataFile;
+    std::string open_error;
+    FILE* data_file = platform::open_data_file(data_file_name, &open_error);
+    if (data_file == nullptr) return no_data_file(command, open_error);
 
     std::string path = program_path;
     char config_file_name[kFileNameSize];
     make_program_file_name(path.data(), "cfg", config_file_name);
     read_config_file(config_file_name);  // a missing file leaves the defaults
     name_window(data_file_name);         // the window's title and icon
+    if (const int refused = note_run_files(options, data_file_name, config_file_name); refused != 0) {
+        std::fclose(data_file);
+        return refused;
+    }
+    if (options.coverage) {
+        // NOTE: made before anything is drawn, so that a refusal comes first and alone.
+        const std::string problem = start_coverage(options.coverage_radius, options.threads);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "encontro: %s\n", problem.c_str());
+            std::fclose(data_file);
+            return kExitUsage;
+        }
+    }
 
     prepare_options(options);
-    if (draw_scene() == 0) {
-        // Graphics never opened; the message has been printed.
-        std::fclose(data_file);
-        return kExitNoGraphics;
-    }
-    if (settings.x_subdiv != 0) read_subdivision_file(settings.subdiv_file);
-    PointStageOptions stage_options;
-    stage_options.threads = options.threads;
-    stage_options.follow = options.follow;
-    // Closes the file; following, it is read on as the run waits, and closed at the end.
-    end_check_report(plot_intersection_points(data_file, data_file_name, stage_options));
-    if (options.show_rejected) redraw_rejected_on_top();
-    if (options.follow) platform::set_wait_hook(follow_intersection_points);
-
-    const int16_t buttons = settings.mouse != 0 ? mouse_reset() : int16_t{0};
-    if (options.interactive) run_interactive({options.threads, buttons});
-    else if (buttons != 0) explore_domains();
-    else con::getch();
-    if (options.follow) {
-        platform::set_wait_hook(nullptr);
-        end_check_report(end_following());
-    }
-
-    graphics_closing = true;
-    // NOTE: a snapshot that cannot be written ends the run with status 1; the
-    // reports are still written.
     int status = kExitDone;
     try {
-        gfx::closegraph();
+        status = draw_and_explore(options, data_file, data_file_name);
     } catch (const platform::EndProgram& end) {
+        // NOTE: a caught signal ends the run like its end, with what was read:
+        // the screen files and the reports are written, marked as interrupted.
+        // Every other early end (a read error, a lost display) ends at once.
+        if (platform::caught_quit_signal() == 0) throw;
         status = end.status;
+        close_graphics_after_end();
+    }
+    if (status == kExitNoGraphics) return status;
+    if (platform::caught_quit_signal() != 0) {
+        status = platform::kExitSignalBase + platform::caught_quit_signal();
+        end_check_report(points_read_so_far());
+        mark_check_report_interrupted();
     }
     return finish_options(options, status);
 }

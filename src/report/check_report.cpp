@@ -16,6 +16,8 @@
 #include <string>
 
 #include "base/shown_text.h"
+#include "coverage/coverage.h"
+#include "coverage/coverage_report.h"
 #include "config/run_options.h"
 #include "platform/system/atomic_file.h"
 
@@ -45,6 +47,7 @@ struct CheckReport {
     uint64_t off_both = 0;
     uint64_t not_a_number = 0;
     uint64_t incomplete = 0;
+    bool interrupted = false;  // a caught signal ended the run: the counts cover what was read
     DistanceTally f, g;
 };
 
@@ -171,7 +174,11 @@ void write_reject(const CheckedPoint& point, CheckFailure failure) {
     std::fprintf(rejects_stream, "%" PRId64 "\t%s\t%s\t%s\t", point.line, reason_name(failure),
                  exact_distance(point.check.distance_f, false).c_str(),
                  exact_distance(point.check.distance_g, false).c_str());
-    std::fwrite(point.text, 1, length_without_line_end(point.text, point.length), rejects_stream);
+    // NOTE: the text is escaped as messages are (a byte outside printable
+    // ASCII as \xHH, a backslash as \\), so that a tab in it cannot start
+    // another column and no control byte reaches a terminal that shows the file.
+    const std::string text = shown_text(std::string_view(point.text, length_without_line_end(point.text, point.length)));
+    std::fwrite(text.data(), 1, text.size(), rejects_stream);
     std::fputc('\n', rejects_stream);
 }
 
@@ -244,10 +251,15 @@ bool write_json(std::FILE* out) {
     std::fprintf(out, "  \"failed_off_both\": %" PRIu64 ",\n", report.off_both);
     std::fprintf(out, "  \"failed_not_a_number\": %" PRIu64 ",\n", report.not_a_number);
     std::fprintf(out, "  \"incomplete\": %" PRIu64 ",\n", report.incomplete);
+    std::fprintf(out, "  \"interrupted\": %s,\n", report.interrupted ? "true" : "false");
     // The double 0.1 read back from its shortest text.
     std::fprintf(out, "  \"tolerance\": 0.1,\n");
     write_distance_json(out, "distance_f", report.f, false);
-    write_distance_json(out, "distance_g", report.g, true);
+    write_distance_json(out, "distance_g", report.g, !coverage_started());
+    if (coverage_started()) {
+        write_coverage_json(out, coverage_figures());
+        std::fprintf(out, "\n");
+    }
     std::fprintf(out, "}\n");
     return std::ferror(out) == 0;
 }
@@ -268,7 +280,7 @@ void write_worst(std::FILE* out, const char* surface, const DistanceTally& tally
 }
 
 bool write_summary(std::FILE* out) {
-    std::fprintf(out, "Check of %s: %" PRId64 " lines%s, %" PRIu64 " points\n", report.data_file, report.lines,
+    std::fprintf(out, "Check of %s: %" PRId64 " lines%s, %" PRIu64 " points\n", shown_text(report.data_file).c_str(), report.lines,
                  report.header ? " (line 1 a header)" : "", report.points);
     std::fprintf(out, "  passed      %12" PRIu64 "\n", report.passed);
     std::fprintf(out,
@@ -277,6 +289,7 @@ bool write_summary(std::FILE* out) {
                  failed_count(), report.off_f, report.off_g, report.off_both, report.not_a_number);
     std::fprintf(out, "  incomplete  %12" PRIu64 "   fewer than seven numbers, the others carried over\n",
                  report.incomplete);
+    if (report.interrupted) std::fprintf(out, "  interrupted: the run was ended by a signal; the counts cover what was read\n");
     write_worst(out, "F", report.f);
     write_worst(out, "G", report.g);
     std::fprintf(out, "  (a point passes when both are below 0.1)\n\n");
@@ -290,6 +303,10 @@ bool write_summary(std::FILE* out) {
         const uint64_t f = report.f.decades[decade], g = report.g.decades[decade];
         std::fprintf(out, "  %-7s %-*s %10" PRIu64 "   %-*s %10" PRIu64 "\n", decade_key(decade), kBarWidth,
                      bar(f, largest).c_str(), f, kBarWidth, bar(g, largest).c_str(), g);
+    }
+    if (coverage_started()) {
+        std::fprintf(out, "\n");
+        write_coverage_summary(out, coverage_figures());
     }
     return std::ferror(out) == 0;
 }
@@ -363,7 +380,7 @@ void start_check_report(const RunOptions& options) {
     make_decade_tables();  // before any point
     if (options.rejects == nullptr) return;
     errno = 0;
-    rejects_stream = std::tmpfile();
+    rejects_stream = platform::open_spool_file();
     if (rejects_stream == nullptr) {
         reject_error = std::string("no temporary file: ") + (errno != 0 ? std::strerror(errno) : "unknown error");
         return;
@@ -386,6 +403,8 @@ void end_check_report(const PointFileSummary& summary) {
 }
 
 bool check_report_has_failures() { return failed_count() > 0; }
+
+void mark_check_report_interrupted() { report.interrupted = true; }
 
 bool write_check_reports(const RunOptions& options) {
     bool written = true;

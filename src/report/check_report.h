@@ -18,6 +18,8 @@ void start_check_report(const RunOptions& options);
 void count_checked_point(const CheckedPoint& point);
 // Takes what the stage read of the file: its header and its lines.
 void end_check_report(const PointFileSummary& summary);
+// Marks the report as cut short by a caught signal: it covers what was read.
+void mark_check_report_interrupted();
 // True when a counted point failed the check.
 bool check_report_has_failures();
 // Writes the reports the options ask for: the rejects, the JSON, the summary

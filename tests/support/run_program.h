@@ -26,6 +26,7 @@ struct RunOptions {
     // Neither ENCONTRO_VIDEO nor DISPLAY reach the program: it chooses its display alone.
     bool no_display_choice = false;
     long long file_size_limit = -1;              // bytes a file written may reach (RLIMIT_FSIZE); -1 none
+    std::vector<int> ignored_signals;            // StartedRun: ignored when the program starts, as nohup does
 };
 
 // Runs the encontro binary with ENCONTRO_VIDEO=headless unless env says otherwise.

@@ -26,6 +26,11 @@ StartedRun::StartedRun(RunOptions options) {
         const int err = open(err_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in >= 0) dup2(in, 0);
         if (err >= 0) dup2(err, 2);
+        if (!options.stdout_file.empty()) {
+            const int out = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out >= 0) dup2(out, 1);
+        }
+        for (const int signal_number : options.ignored_signals) ::signal(signal_number, SIG_IGN);
         exec_encontro(options, env);
     }
 }

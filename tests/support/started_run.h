@@ -14,7 +14,9 @@ namespace testing_support {
 class StartedRun {
 public:
     // Starts the binary as run_encontro does; standard input is /dev/null,
-    // standard error goes to a file of its own in options.cwd.
+    // standard error goes to a file of its own in options.cwd, standard output
+    // to options.stdout_file when given (else the test's own); the signals of
+    // options.ignored_signals are ignored when the program starts.
     explicit StartedRun(RunOptions options);
     ~StartedRun();  // kills the program if it still runs
     StartedRun(const StartedRun&) = delete;

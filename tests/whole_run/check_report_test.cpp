@@ -241,7 +241,7 @@ std::string expected_json(const std::string& name, const Reading& r) {
            count("lines", r.lines) + count("points", r.points) + count("passed", r.passed) +
            count("failed", failed) + count("failed_off_f", r.off_f) + count("failed_off_g", r.off_g) +
            count("failed_off_both", r.off_both) + count("failed_not_a_number", r.nan) +
-           count("incomplete", r.incomplete) + "  \"tolerance\": 0.1,\n" + tally_json("distance_f", r.f, false) +
+           count("incomplete", r.incomplete) + "  \"interrupted\": false,\n  \"tolerance\": 0.1,\n" + tally_json("distance_f", r.f, false) +
            tally_json("distance_g", r.g, true) + "}\n";
 }
 

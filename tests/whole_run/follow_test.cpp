@@ -184,6 +184,69 @@ TEST(Follow, AFileThatShrinksIsReportedAndReadAgainFromItsStart) {
     EXPECT_TRUE(read_file_bytes(dir.file("shot.png")) == read_file_bytes(dir.file("expected.png")));
 }
 
+// The followed name leads to new content, as `tail -F` sees it: another file
+// renamed over it, or the file rewritten in place with more bytes than were
+// read (so its size alone never says so). The new content is read from its
+// start, what was drawn stays, and the counts add up.
+enum class Change { renamed_over, deleted_and_made_again, rewritten_larger_in_place };
+
+class FollowByName : public ::testing::TestWithParam<Change> {};
+
+TEST_P(FollowByName, NewContentIsReadFromItsStart) {
+    const std::string data = example_data();
+    const std::string before = data.substr(0, after_line(data, 1001));  // the header and 1000 points
+    const std::string after = data.substr(after_line(data, 1001));      // the other 1934 points: more bytes
+    ASSERT_GT(after.size(), before.size());
+    TempDir dir;
+    dir.write("script.txt", "pass 5\nsnap first.png\npass 400\n");
+    dir.write("data.txt", before + after);
+    {
+        Background reference(dir, {"data.txt"}, "expected.png");
+        ASSERT_EQ(reference.wait(), 0);
+    }
+    std::remove(dir.file("first.png").c_str());
+
+    dir.write("data.txt", before);
+    Background run(dir, {"--follow", "--report-json", "report.json", "data.txt"}, "shot.png");
+    ASSERT_TRUE(wait_for_file(dir.file("first.png"))) << read_file_bytes(dir.file("stderr.txt"));
+    std::string message;
+    if (GetParam() == Change::renamed_over) {
+        dir.write("new.txt", after);
+        ASSERT_EQ(std::rename(dir.file("new.txt").c_str(), dir.file("data.txt").c_str()), 0);
+        message = "encontro: data.txt was replaced by another file; reading the new one from its start\n";
+    } else if (GetParam() == Change::deleted_and_made_again) {
+        ASSERT_EQ(std::remove(dir.file("data.txt").c_str()), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // looked at while the name leads nowhere
+        dir.write("data.txt", after);
+        message = "encontro: data.txt was replaced by another file; reading the new one from its start\n";
+    } else {
+        // Written over from the first byte, never truncated: the file only grows.
+        std::FILE* file = std::fopen(dir.file("data.txt").c_str(), "r+b");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(after.data(), 1, after.size(), file), after.size());
+        std::fclose(file);
+        message = "encontro: data.txt was rewritten; reading it again from its start\n";
+    }
+    ASSERT_EQ(run.wait(), 0) << read_file_bytes(dir.file("stderr.txt"));
+    EXPECT_EQ(read_file_bytes(dir.file("stderr.txt")), message);
+    EXPECT_TRUE(read_file_bytes(dir.file("shot.png")) == read_file_bytes(dir.file("expected.png")))
+        << "the new content was not drawn";
+    EXPECT_NE(read_file_bytes(dir.file("report.json")).find("\"points\": 2934,"), std::string::npos)
+        << read_file_bytes(dir.file("report.json")) << read_file_bytes(dir.file("stderr.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeRun, FollowByName,
+                         ::testing::Values(Change::renamed_over, Change::deleted_and_made_again,
+                                           Change::rewritten_larger_in_place),
+                         [](const auto& param_info) {
+                             switch (param_info.param) {
+                             case Change::renamed_over: return std::string("renamed_over");
+                             case Change::deleted_and_made_again: return std::string("deleted_and_made_again");
+                             case Change::rewritten_larger_in_place: break;
+                             }
+                             return std::string("rewritten_larger_in_place");
+                         });
+
 // Without following, the end of the data ends the reading: the same file
 // appended to after the points were drawn shows only what was there.
 TEST(Follow, WithoutItAppendedPointsAreNotRead) {

@@ -1,7 +1,7 @@
 // Whole runs ended by SIGINT or SIGTERM while they read an endless or silent
-// data file, or draw for minutes: headless, the run ends with 128 + the
-// signal's number after writing its snapshot; in a window (under Xvfb), the
-// signal counts as closing the window (status 0), the snapshot written too.
+// data file, or draw for minutes: headless and in a window (under Xvfb), the
+// run ends with 128 + the signal's number after writing its snapshot; a window
+// closed ends it with status 0, the snapshot written too.
 // Each run is signalled once it is seen reading (its count of bytes read) or
 // drawing (its processor time), so the signal lands where it is meant to.
 #include <gtest/gtest.h>
@@ -186,9 +186,9 @@ TEST(HeadlessSignalsBeforeGraphics, EndARunWaitingForAFifoWriter) {
 using testing_support::BackgroundRun;
 using testing_support::XvfbTest;
 
-// In a window, the display library turns SIGINT and SIGTERM into a close of
-// the window: a run reading an endless or silent input ends with status 0 and
-// its snapshot, when signalled or when its window is closed.
+// In a window, a run reading an endless or silent input ends with its
+// snapshot when signalled (status 128 + the signal, as headless) or when its
+// window is closed (status 0).
 struct WindowSignalCase {
     const char* name;
     const char* data;    // the data file's name: an endless device, or a FIFO made by the test
@@ -255,6 +255,12 @@ TEST_P(WindowSignals, EndAReadingRunLikeClosingTheWindow) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ASSERT_GT(read_bytes, 64 << 20) << "the run did not get to its reading";
+    } else {
+        // The header taken from the FIFO: the scene is drawn, the points are being read.
+        int pending = -1;
+        for (int i = 0; i < kStartTimeoutMs / 5 && !(ioctl(fifo_writer, FIONREAD, &pending) == 0 && pending == 0); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(pending, 0) << "the run did not get to its reading";
     }
     const auto signalled = std::chrono::steady_clock::now();
     if (c.signal_number != 0) {
@@ -266,7 +272,7 @@ TEST_P(WindowSignals, EndAReadingRunLikeClosingTheWindow) {
     std::printf("ended %.0f ms after the signal\n", milliseconds_since(signalled));
     if (fifo_writer >= 0) close(fifo_writer);
     ASSERT_TRUE(status.has_value()) << "still running after the signal";
-    EXPECT_EQ(*status, 0) << run.err();
+    EXPECT_EQ(*status, c.signal_number != 0 ? 128 + c.signal_number : 0) << run.err();
     EXPECT_TRUE(same_picture(testing_support::read_png(dir.file("shot.png")), scene_without_points(c.config)))
         << "the snapshot is not the scene drawn";
 }

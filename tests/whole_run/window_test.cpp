@@ -495,6 +495,35 @@ TEST_P(DesktopWindowRun, ResizeBelowTheMinimumIsRefused) {
     EXPECT_TRUE(run->wait_exit(5000).has_value());
 }
 
+// A close request (the window manager's close button) and a window destroyed
+// from outside both end the run like the close button: status 0, the snapshot
+// written, waiting for a key or exploring, with or without a window manager.
+TEST_P(DesktopWindowRun, ClosedOrDestroyedFromOutsideEndsTheRun) {
+    const struct {
+        const char* how;
+        bool destroy;
+    } ends[] = {{"close request", false}, {"destroyed from outside", true}};
+    for (const auto& end : ends) {
+        for (const char* config : {"mouse=N\n", "mouse=S\n"}) {
+            SCOPED_TRACE(std::string(end.how) + ", " + config);
+            TempDir dir;
+            auto run = start(dir, kData, config, {{"ENCONTRO_SNAPSHOT", dir.file("shot.png")}});
+            unsigned long window = xvfb_->find_window(kTitle, kWindowTimeoutMs);
+            ASSERT_NE(window, 0u) << run->err();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const double asked_ms = run->elapsed_ms();
+            if (end.destroy) xvfb_->destroy_window(window);
+            else xvfb_->close_window(window);
+            auto status = run->wait_exit(5000);
+            ASSERT_TRUE(status.has_value()) << "still running 5 s after the window was closed";
+            std::printf("%s, %.7s: ended %.0f ms after\n", end.how, config, run->elapsed_ms() - asked_ms);
+            EXPECT_EQ(*status, 0);
+            EXPECT_EQ(run->err(), "");
+            EXPECT_TRUE(read_png(dir.file("shot.png")).ok());
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopWindowRun, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& param) {
                              return param.param ? "Openbox" : "NoWindowManager";

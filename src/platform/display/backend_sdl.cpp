@@ -13,9 +13,6 @@
 // run with kExitDisplayLost, a window destroyed from outside counts as closed.
 #include <SDL.h>
 #include <SDL_syswm.h>
-#if defined(SDL_VIDEO_DRIVER_X11)
-#include <X11/Xatom.h>
-#endif
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -30,7 +27,9 @@
 #include <vector>
 
 #include "platform/display/backend.h"
+#include "platform/display/x11_watch.h"
 #include "platform/output/snapshot.h"
+#include "platform/system/quit.h"
 
 namespace platform {
 
@@ -172,166 +171,6 @@ int first_character(const char* text) {
 // Floor division, for window positions left of or above the picture.
 int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-#if defined(SDL_VIDEO_DRIVER_X11)
-// What the Xlib handlers know of the window's X connection. Xlib calls them
-// with no room for a context, so this is module state.
-struct XWatch {
-    ::Display* display = nullptr;  // SDL's connection, once the window is open
-    ::Window window = 0;           // the window, for errors about it
-    bool window_gone = false;      // the window was destroyed by someone else
-    XErrorHandler previous_error = nullptr;
-    XIOErrorHandler previous_io_error = nullptr;
-    struct sigaction previous_sigpipe = {};
-    bool installed = false;
-};
-XWatch x_watch;
-
-// Protocol errors: one about the window means it no longer exists; the rest
-// are let go.
-// NOTE: Xlib's default handler ends the process (status 1) on any error, and
-// SDL's own handler hands errors to the one it found at its start, this one.
-int on_x_error(::Display*, XErrorEvent* error) {
-    if ((error->error_code == BadWindow || error->error_code == BadDrawable) && x_watch.window != 0 &&
-        error->resourceid == x_watch.window)
-        x_watch.window_gone = true;
-    return 0;
-}
-
-// Thrown by the exit handler below, out through Xlib's and SDL's frames, back
-// to the backend call that was under way; nothing calls SDL after it.
-struct XConnectionLost {};
-
-// The connection broke. For SDL's connection, Xlib goes on to on_x_io_exit.
-// Before the window is open SDL's connection is not known yet, and Xlib would
-// end the process with status 1: the run ends here, the snapshot written.
-int on_x_io_error(::Display* display) {
-    if (x_watch.display != nullptr && display == x_watch.display) return 0;
-    if (x_watch.display == nullptr) {
-        std::fprintf(stderr, "encontro: lost the connection to the display %s; the run ends\n",
-                     environment("DISPLAY") ? environment("DISPLAY") : "");
-        std::fflush(stdout);
-        const char* file = environment("ENCONTRO_SNAPSHOT");
-        std::string error;
-        if (file && !write_snapshot(file, error))
-            std::fprintf(stderr, "encontro: cannot write snapshot %s: %s\n", file, error.c_str());
-        _exit(kExitDisplayLost);
-    }
-    return x_watch.previous_io_error ? x_watch.previous_io_error(display) : 0;
-}
-
-// Called by Xlib after on_x_io_error instead of exit(1).
-// NOTE: returning is no way out: Xlib would return to SDL, which waits for
-// events in loops (XIfEvent) that never end on a dead connection. The
-// exception unwinds those C frames (built with unwind tables, as Debian
-// builds them) back to the backend, which then ends the run itself.
-void on_x_io_exit(::Display*, void*) { throw XConnectionLost{}; }
-
-// NOTE: SIGPIPE is ignored while the window is open: Xlib writing to the
-// socket of a server that has ended would otherwise kill the process before
-// any handler of Xlib's is called.
-void install_x_handlers() {
-    if (x_watch.installed) return;
-    x_watch = XWatch{};
-    x_watch.previous_error = XSetErrorHandler(on_x_error);
-    x_watch.previous_io_error = XSetIOErrorHandler(on_x_io_error);
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &x_watch.previous_sigpipe);
-    x_watch.installed = true;
-}
-
-void remove_x_handlers() {
-    if (!x_watch.installed) return;
-    XSetErrorHandler(x_watch.previous_error);
-    XSetIOErrorHandler(x_watch.previous_io_error);
-    sigaction(SIGPIPE, &x_watch.previous_sigpipe, nullptr);
-    x_watch = XWatch{};
-}
-
-// Watches SDL's connection of the window; its file descriptor, or -1 when
-// SDL does not show the window through X11.
-int watch_x11_connection(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
-        return -1;
-    x_watch.display = info.info.x11.display;
-    x_watch.window = info.info.x11.window;
-    XSetIOErrorExitHandler(x_watch.display, on_x_io_exit, nullptr);
-    // DestroyNotify reaches SDL as a window-manager event only when asked for.
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    return ConnectionNumber(x_watch.display);
-}
-
-bool x_window_gone() { return x_watch.window_gone; }
-
-// True unless SDL shows the window through X11 and no window manager runs
-// (none has named itself on the root window), so that nothing would act on
-// SDL's requests for fullscreen.
-bool window_manager_present() {
-    if (!x_watch.display) return true;
-    ::Display* display = x_watch.display;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(display, DefaultRootWindow(display),
-                                          XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
-                                          XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-                       data && count == 1;
-    if (data) XFree(data);
-    return found;
-}
-
-// A UTF-8 title in ISO Latin-1, the encoding of the old title property: the
-// dash as '-', other characters beyond Latin-1 as '?'.
-std::string latin1_title(const std::string& title) {
-    std::string latin1;
-    for (size_t i = 0; i < title.size();) {
-        auto c = static_cast<unsigned char>(title[i]);
-        size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        if (length == 1) latin1 += static_cast<char>(c);
-        else if (length == 2 && i + 1 < title.size())
-            latin1 += static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(title[i + 1]) & 0x3F));
-        else if (title.compare(i, 3, "\xE2\x80\x94") == 0) latin1 += '-';
-        else latin1 += '?';
-        i += length;
-    }
-    return latin1;
-}
-
-// Names the X window: _NET_WM_NAME in UTF-8 for today's window managers,
-// WM_NAME in Latin-1 for the others.
-// NOTE: SDL converts the title through the C library's locale, which this
-// program never sets, and then leaves _NET_WM_NAME out and garbles WM_NAME.
-void name_x11_window(const std::string& title) {
-    if (!x_watch.display || !x_watch.window) return;
-    ::Display* display = x_watch.display;
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    XChangeProperty(display, x_watch.window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
-    const std::string latin1 = latin1_title(title);
-    XChangeProperty(display, x_watch.window, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(latin1.data()), static_cast<int>(latin1.size()));
-    XFlush(display);
-}
-
-// True for the X event that says the window was destroyed.
-bool destroys_window(const SDL_SysWMmsg* message) {
-    return message && message->subsystem == SDL_SYSWM_X11 && message->msg.x11.event.type == DestroyNotify &&
-           message->msg.x11.event.xdestroywindow.window == x_watch.window;
-}
-#else
-struct XConnectionLost {};
-void install_x_handlers() {}
-void remove_x_handlers() {}
-int watch_x11_connection(SDL_Window*) { return -1; }
-bool x_window_gone() { return false; }
-bool window_manager_present() { return true; }
-void name_x11_window(const std::string&) {}
-bool destroys_window(const SDL_SysWMmsg*) { return false; }
-#endif
 
 // A rectangle of screen pixels, x0 and y0 included, x1 and y1 not.
 struct Area {
@@ -365,10 +204,16 @@ public:
         // NOTE: the window's own surface (shared memory on X11) is enough for
         // a 640 x 480 picture, and starts without loading a GL driver.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // NOTE: SDL would turn SIGINT and SIGTERM into a close of the window
+        // (and leave SIGHUP to end the process unannounced); the platform's
+        // own catch notes all three, so a signalled run ends with its status.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        catch_quit_signals();
         install_x_handlers();
         std::string reason;
         if (!start_video(reason)) {
             report_failure(reason);
+            release_quit_signals();
             remove_x_handlers();
             return false;
         }
@@ -436,6 +281,7 @@ public:
     }
 
     void close() override {
+        release_quit_signals();
         SDL_Window* window = window_;
         bool started = video_started_;
         window_ = nullptr;
@@ -443,11 +289,16 @@ public:
         width_ = height_ = 0;
         x11_fd_ = -1;
         // NOTE: on a dead display SDL would wait on the connection; what it
-        // holds goes with the process.
+        // holds goes with the process. So it does for a window destroyed from
+        // outside: SDL hides a window before destroying it and may wait for
+        // the unmap to be reported, which never comes for a window that no
+        // longer exists (a run under openbox hung there for good).
         if (!display_dead_) {
             try {
-                if (window) SDL_DestroyWindow(window);
-                if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                if (!(window && x_window_destroyed())) {
+                    if (window) SDL_DestroyWindow(window);
+                    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                }
             } catch (const XConnectionLost&) {
                 display_dead_ = true;
             }
@@ -486,7 +337,7 @@ private:
                 wait_for_input(static_cast<int>(wait));
                 if (pending_) show_when_due();
                 any = SDL_PollEvent(&event) != 0;
-                if (any || x_window_gone()) break;
+                if (any || x_window_gone() || caught_quit_signal() != 0) break;
             }
         }
         for (; any; any = SDL_PollEvent(&event) != 0) translate(event, sink);
@@ -918,11 +769,7 @@ private:
             }
             break;
         case SDL_SYSWMEVENT:
-            if (destroys_window(sdl.syswm.msg)) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-                x_watch.window_gone = true;
-#endif
-            }
+            if (destroys_window(sdl.syswm.msg)) note_x_window_gone();
             break;
         default:
             break;

@@ -12,10 +12,12 @@
 
 #include <charconv>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/shown_text.h"
+#include "platform/system/file_clash.h"
 #include "platform/system/input_file.h"
 
 namespace platform {
@@ -237,6 +239,16 @@ bool parse_command(const std::string& line, Command& c) {
     throw EndProgram{2};
 }
 
+// A snap that would overwrite an input of the run or one of its other outputs
+// ends the run before anything is drawn: status 1, as for a snapshot not written.
+void refuse_clashing_snap(const char* script, long line, const std::string& snap) {
+    const std::string role = clashing_run_file(snap.c_str(), FileUse::snapshot);
+    if (role.empty()) return;
+    std::fprintf(stderr, "encontro: %s:%ld: snap '%s' is %s; nothing is written\n", shown_text(script).c_str(), line,
+                 shown_text(snap).c_str(), role.c_str());
+    throw EndProgram{1};
+}
+
 // The message for a line that cannot be understood; its bytes are escaped.
 std::string not_understood(const std::string& line) { return "cannot understand '" + shown_text(line) + "'"; }
 
@@ -255,6 +267,7 @@ std::unique_ptr<InputScript> load_input_script(const char* file) {
     long line_number = 0;
     long total_passes = 0;
     bool at_end = false;
+    std::set<std::string> checked_snaps;
     try {
         while (!at_end) {
             std::string line;
@@ -283,6 +296,7 @@ std::unique_ptr<InputScript> load_input_script(const char* file) {
             }
             Command c;
             if (!parse_command(line, c)) script_error(file, line_number, not_understood(line));
+            if (c.kind == Command::Kind::snap && checked_snaps.insert(c.file).second) refuse_clashing_snap(file, line_number, c.file);
             if (c.kind == Command::Kind::pass) {
                 total_passes += c.count;
                 if (total_passes > kMaxTotalPasses) script_error(file, line_number, "more than 10000000 passes in all");

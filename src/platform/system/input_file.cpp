@@ -48,12 +48,16 @@ std::FILE* open_settings_file(const char* name) {
     return file;
 }
 
-std::FILE* open_data_file(const char* name) {
+std::FILE* open_data_file(const char* name, std::string* reason) {
     std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr) return nullptr;
+    if (file == nullptr) {
+        if (reason != nullptr) *reason = std::strerror(errno);
+        return nullptr;
+    }
     struct stat status;
     if (::fstat(::fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
         std::fclose(file);
+        if (reason != nullptr) *reason = std::strerror(EISDIR);
         return nullptr;
     }
     return file;

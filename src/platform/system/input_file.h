@@ -22,7 +22,8 @@ std::FILE* open_settings_file(const char* name);
 // Opens the data file for reading (binary): a regular file, a pipe, a FIFO or a
 // device, but not a directory (nullptr, as for a file that cannot be opened).
 // NOTE: a FIFO waits here for its writer, as reading it needs one.
-std::FILE* open_data_file(const char* name);
+// When reason is given, it gets why a file was not opened.
+std::FILE* open_data_file(const char* name, std::string* reason = nullptr);
 // Reports a failed read (errno value error) of the input file name on standard
 // error and ends the program with kExitReadError.
 [[noreturn]] void end_on_read_error(const char* name, int error);

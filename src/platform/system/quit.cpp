@@ -1,13 +1,14 @@
-// SIGINT and SIGTERM for the headless display, and the one check of the quit
-// state. The signal handler only notes the signal (a lock-free atomic, safe in
-// a handler and between threads); everything else happens where the program
-// looks at the note.
+// SIGINT, SIGTERM and SIGHUP while a display is open, and the one check of
+// the quit state. The signal handler only notes the signal (a lock-free
+// atomic, safe in a handler and between threads); everything else happens
+// where the program looks at the note.
 #include "platform/system/quit.h"
 
 #include <signal.h>
 
 #include <atomic>
 #include <csignal>
+#include <iterator>
 
 #include "platform/display/backend.h"
 #include "platform/machine/screen.h"
@@ -17,8 +18,14 @@ namespace platform {
 static std::atomic<int> noted_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
 static bool catching = false;
-static struct sigaction previous_interrupt;
-static struct sigaction previous_terminate;
+
+namespace {
+
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previous[std::size(kQuitSignals)];
+bool caught[std::size(kQuitSignals)] = {};
+
+}  // namespace
 
 // NOTE: only async-signal-safe calls here. A second signal means the program
 // did not end after the first (it may be stuck), so it gets the default action.
@@ -38,15 +45,19 @@ void catch_quit_signals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a blocked read returns EINTR and its loop looks at the note
     noted_signal.store(0);
-    sigaction(SIGINT, &action, &previous_interrupt);
-    sigaction(SIGTERM, &action, &previous_terminate);
+    for (size_t i = 0; i < std::size(kQuitSignals); ++i) {
+        caught[i] = false;
+        if (sigaction(kQuitSignals[i], nullptr, &previous[i]) != 0) continue;
+        if (previous[i].sa_handler == SIG_IGN) continue;
+        caught[i] = sigaction(kQuitSignals[i], &action, nullptr) == 0;
+    }
     catching = true;
 }
 
 void release_quit_signals() {
     if (!catching) return;
-    sigaction(SIGINT, &previous_interrupt, nullptr);
-    sigaction(SIGTERM, &previous_terminate, nullptr);
+    for (size_t i = 0; i < std::size(kQuitSignals); ++i)
+        if (caught[i]) sigaction(kQuitSignals[i], &previous[i], nullptr);
     catching = false;
 }
 

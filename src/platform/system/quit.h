@@ -1,19 +1,21 @@
-// The quit state that long work looks at: SIGINT or SIGTERM caught while the
-// headless display is open, and a window closed (the window's display library
-// turns those two signals into a close of its own).
+// The quit state that long work looks at: SIGINT, SIGTERM or SIGHUP caught
+// while a display is open, and a window closed.
 #pragma once
 
 namespace platform {
 
 // A run that a caught signal ended exits with 128 + the signal's number, as a
-// shell reports a program that the signal ended (130 for SIGINT, 143 for SIGTERM).
+// shell reports a program that the signal ended (130 for SIGINT, 143 for
+// SIGTERM, 129 for SIGHUP).
 constexpr int kExitSignalBase = 128;
 
-// Catches SIGINT and SIGTERM: the first one is noted for the checks below; a
-// second one ends the program at once, as it would without the catch. Blocking
-// reads are not restarted after a caught signal, so a wait for input ends with it.
+// Catches SIGINT, SIGTERM and SIGHUP: the first one is noted for the checks
+// below; a second one ends the program at once, as it would without the catch.
+// A signal that was ignored when the program started stays ignored (nohup,
+// a shell's background job). Blocking reads are not restarted after a caught
+// signal, so a wait for input ends with it.
 void catch_quit_signals();
-// Gives SIGINT and SIGTERM back the handling they had before; the noted signal is kept.
+// Gives the signals back the handling they had before; the noted signal is kept.
 void release_quit_signals();
 // The signal noted since catch_quit_signals; 0 when none.
 int caught_quit_signal();

@@ -1,0 +1,568 @@
+// The true intersection of F and G as curves in F's domain (see the header).
+//
+// The search: F's domain is cut into base cells, and each base cell into a
+// quadtree. A node is dropped when |h(centre)| exceeds what h's slope allows
+// over the node (the bounds below hold over the whole plane), so a dropped
+// node holds no zero. A node that cannot be dropped is split, down to blocks
+// of 8 × 8 grid cells, whose 81 corners are sampled at once. Every sign change
+// along a grid edge is refined to 1e-9; the cells join the crossings
+// (marching squares, the cell's centre deciding a saddle), and the crossings
+// that two cells share join the cells' segments into curves.
+#include "geometry/intersection_curve.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <system_error>
+#include <thread>
+
+#include "base/parallel_for.h"
+#include "geometry/surfaces.h"
+
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+// With c = cos v, s = sin v, C = cos 5u, S = sin 5u: r = (c + 2) C + 4 - s S lies
+// in [1, 7], z = (c + 2) S + s C in [-3, 3], and h = z - r^2 cos(2u) / 15. So
+// |h_u| <= 5 * 3 + (2 * 7 / 15) * sqrt(15^2 + 7^2) < 30.5 and
+// |h_v| <= 1 + 2 * 7 / 15 < 1.94; |F_u| <= sqrt(15^2 + 7^2) < 16.56, |F_v| = 1.
+constexpr double kSlopeU = 30.5;
+constexpr double kSlopeV = 1.94;
+// And with r_u = -5z, z_u = 5(r - 4), |r_v|, |z_v|, |r_vv|, |z_vv| <= 1:
+// |h_uu| <= 75 + (2 * 15^2 + 2 * 7 * 75 + 8 * 7 * 15 + 4 * 7^2) / 15 < 244,
+// |h_uv| <= 5 + (2 * 15 + 2 * 7 * 5 + 4 * 7) / 15 < 13.6, |h_vv| <= 1 + (2 + 2 * 7) / 15 < 2.07.
+constexpr double kBendUU = 244;
+constexpr double kBendUV = 13.6;
+constexpr double kBendVV = 2.07;
+constexpr double kSpeedU = 16.56;
+constexpr double kSpeedV = 1.0;
+// Covers the rounding of h and of the node's bounds, and the grid points of a
+// whole period's far edge, which take the values of its near edge.
+constexpr double kDropMargin = 1e-7;
+constexpr int kBlock = 8;         // grid cells a side of a block
+constexpr int kBlockLevels = 5;   // a base cell is 2^5 blocks a side
+constexpr int64_t kBaseSide = int64_t{kBlock} << kBlockLevels;
+// A grid cell: kSpeedU * du + kSpeedV * dv <= kCurveCellSize, half of it each way.
+constexpr double kBaseDu = kCurveCellSize / 2 / kSpeedU * kBaseSide;
+constexpr double kBaseDv = kCurveCellSize / 2 / kSpeedV * kBaseSide;
+constexpr double kRefineWidth = 1e-9;
+
+// One parameter's grid.
+struct Axis {
+    double low = 0, high = 0;
+    int64_t cells = 0;  // grid cells
+    bool periodic = false;
+    // Where grid point i lies.
+    double at(int64_t i) const {
+        if (i >= cells) return high;
+        return low + (high - low) * (static_cast<double>(i) / static_cast<double>(cells));
+    }
+    // Where h is sampled for grid point i: a whole period's far edge takes the near edge's values.
+    double sampled_at(int64_t i) const { return periodic && i == cells ? low : at(i); }
+    // The grid point an edge's key names.
+    int64_t key_index(int64_t i) const { return periodic && i == cells ? 0 : i; }
+};
+
+// h from F's point. NOTE: in double arithmetic, not g's extended one: the
+// curve is h's zero set, placed to 1e-9, far above the difference of the two.
+double height_at(const SurfacePoint& f) { return f.z - (f.x * f.x - f.y * f.y) / 15; }
+
+double height_of(const SurfaceRowTerms& row, const SurfaceColumnTerms& column) {
+    return height_at(surface_f_from_terms(row, column));
+}
+
+// h and its gradient at (u, v), from the formulas above.
+double height_and_slope(double u, double v, double& hu, double& hv) {
+    const double c = std::cos(v), s = std::sin(v), C = std::cos(5 * u), S = std::sin(5 * u);
+    const double cu = std::cos(u), su = std::sin(u);
+    const double a = c + 2;
+    const double r = a * C + 4 - s * S, z = a * S + s * C;
+    const double ru = -5 * z, zu = 5 * (r - 4);
+    const double rv = -s * C - c * S, zv = -s * S + c * C;
+    const double c2 = cu * cu - su * su, s2 = 2 * su * cu;
+    hu = zu - (2 * r * ru * c2 - 2 * r * r * s2) / 15;
+    hv = zv - 2 * r * rv * c2 / 15;
+    return z - r * r * c2 / 15;
+}
+
+// h's gradient (for Newton's steps).
+void gradient_at(double u, double v, double& hu, double& hv) { height_and_slope(u, v, hu, hv); }
+
+// A root of f in [a, b], where fa and fb differ in sign, to within kRefineWidth:
+// regula falsi with the Illinois step, a bisection every fourth step, and once
+// the estimate settles, a bracket of the width tried around it.
+template <class F>
+double refine_root(F&& f, double a, double b, double fa, double fb) {
+    double previous = std::numeric_limits<double>::quiet_NaN();
+    int side = 0;
+    for (int step = 0; step < 200 && b - a > kRefineWidth; ++step) {
+        double c = (step % 4 == 3) ? a + (b - a) / 2 : (a * fb - b * fa) / (fb - fa);
+        if (!(c > a && c < b)) c = a + (b - a) / 2;
+        if (!(c > a && c < b)) break;  // a and b are neighbouring doubles
+        const double fc = f(c);
+        if (fc == 0) return c;
+        if ((fc < 0) == (fb < 0)) {
+            b = c;
+            fb = fc;
+            if (side == -1) fa /= 2;
+            side = -1;
+        } else {
+            a = c;
+            fa = fc;
+            if (side == 1) fb /= 2;
+            side = 1;
+        }
+        if (std::fabs(c - previous) < kRefineWidth / 4) {
+            const double low = std::max(a, c - kRefineWidth / 2), high = std::min(b, c + kRefineWidth / 2);
+            const double f_low = f(low), f_high = f(high);
+            if ((f_low < 0) != (f_high < 0)) {
+                a = low;
+                b = high;
+            }
+        }
+        previous = c;
+    }
+    return a + (b - a) / 2;
+}
+
+// One grid cell's piece of the curve: the crossings on two of its edges.
+struct Segment {
+    uint64_t key[2];  // the edges' keys
+    CurvePoint at[2]; // the crossings as this cell places them
+};
+
+uint64_t edge_key(bool along_v, int64_t fixed, int64_t moving) {
+    return ((static_cast<uint64_t>(fixed) << 32 | static_cast<uint64_t>(moving)) << 1) | (along_v ? 1u : 0u);
+}
+
+struct Grid {
+    Axis u, v;
+    int64_t base_u = 0, base_v = 0;  // base cells along u and v
+};
+
+// A block's crossings and segments, appended to out.
+void sample_block(const Grid& grid, int64_t i0, int64_t j0, std::vector<Segment>& out, int64_t& cells) {
+    const int ni = static_cast<int>(std::min<int64_t>(kBlock, grid.u.cells - i0));
+    const int nj = static_cast<int>(std::min<int64_t>(kBlock, grid.v.cells - j0));
+    if (ni <= 0 || nj <= 0) return;
+    cells += int64_t{ni} * nj;
+    SurfaceRowTerms rows[kBlock + 1];
+    SurfaceColumnTerms columns[kBlock + 1];
+    double height[kBlock + 1][kBlock + 1];
+    for (int i = 0; i <= ni; ++i) rows[i] = surface_f_row_terms(grid.u.sampled_at(i0 + i));
+    for (int j = 0; j <= nj; ++j) columns[j] = surface_f_column_terms(grid.v.sampled_at(j0 + j));
+    for (int i = 0; i <= ni; ++i)
+        for (int j = 0; j <= nj; ++j) height[i][j] = height_of(rows[i], columns[j]);
+    // Crossings on the edges along u (at j, from i to i + 1) and along v (at i, from j to j + 1).
+    double along_u[kBlock][kBlock + 1];
+    double along_v[kBlock + 1][kBlock];
+    for (int i = 0; i < ni; ++i)
+        for (int j = 0; j <= nj; ++j) {
+            const double h0 = height[i][j], h1 = height[i + 1][j];
+            if ((h0 < 0) == (h1 < 0)) continue;
+            const SurfaceColumnTerms& column = columns[j];
+            along_u[i][j] = refine_root([&column](double u) { return height_of(surface_f_row_terms(u), column); },
+                                        grid.u.at(i0 + i), grid.u.at(i0 + i + 1), h0, h1);
+        }
+    for (int i = 0; i <= ni; ++i)
+        for (int j = 0; j < nj; ++j) {
+            const double h0 = height[i][j], h1 = height[i][j + 1];
+            if ((h0 < 0) == (h1 < 0)) continue;
+            const SurfaceRowTerms& row = rows[i];
+            along_v[i][j] = refine_root([&row](double v) { return height_of(row, surface_f_column_terms(v)); },
+                                        grid.v.at(j0 + j), grid.v.at(j0 + j + 1), h0, h1);
+        }
+    for (int i = 0; i < ni; ++i)
+        for (int j = 0; j < nj; ++j) {
+            const bool n00 = height[i][j] < 0, n10 = height[i + 1][j] < 0;
+            const bool n11 = height[i + 1][j + 1] < 0, n01 = height[i][j + 1] < 0;
+            // Edges: 0 bottom (along u at j), 1 right (along v at i + 1), 2 top, 3 left.
+            const bool crossed[4] = {n00 != n10, n10 != n11, n01 != n11, n00 != n01};
+            const int count = crossed[0] + crossed[1] + crossed[2] + crossed[3];
+            if (count == 0) continue;
+            const int64_t I = i0 + i, J = j0 + j;
+            auto key = [&](int edge) {
+                switch (edge) {
+                    case 0: return edge_key(false, grid.v.key_index(J), I);
+                    case 1: return edge_key(true, grid.u.key_index(I + 1), J);
+                    case 2: return edge_key(false, grid.v.key_index(J + 1), I);
+                    default: return edge_key(true, grid.u.key_index(I), J);
+                }
+            };
+            auto point = [&](int edge) {
+                switch (edge) {
+                    case 0: return CurvePoint{along_u[i][j], grid.v.at(J)};
+                    case 1: return CurvePoint{grid.u.at(I + 1), along_v[i + 1][j]};
+                    case 2: return CurvePoint{along_u[i][j + 1], grid.v.at(J + 1)};
+                    default: return CurvePoint{grid.u.at(I), along_v[i][j]};
+                }
+            };
+            auto add = [&](int a, int b) { out.push_back({{key(a), key(b)}, {point(a), point(b)}}); };
+            if (count == 2) {
+                int first = -1, second = -1;
+                for (int e = 0; e < 4; ++e)
+                    if (crossed[e]) (first < 0 ? first : second) = e;
+                add(first, second);
+                continue;
+            }
+            // A saddle: the centre's sign tells which corners the curve keeps apart.
+            const double centre = curve_height(grid.u.at(I) + (grid.u.at(I + 1) - grid.u.at(I)) / 2,
+                                               grid.v.at(J) + (grid.v.at(J + 1) - grid.v.at(J)) / 2);
+            if ((centre < 0) == n00) {
+                add(0, 1);
+                add(2, 3);
+            } else {
+                add(0, 3);
+                add(1, 2);
+            }
+        }
+}
+
+// The quadtree of one node: dropped when it holds no zero, split down to blocks.
+void search_node(const Grid& grid, int64_t i0, int64_t i1, int64_t j0, int64_t j1, std::vector<Segment>& out,
+                 int64_t& cells) {
+    if (i0 >= grid.u.cells || j0 >= grid.v.cells) return;
+    const double u0 = grid.u.at(i0), u1 = grid.u.at(std::min(i1, grid.u.cells));
+    const double v0 = grid.v.at(j0), v1 = grid.v.at(std::min(j1, grid.v.cells));
+    const double a = (u1 - u0) / 2, b = (v1 - v0) / 2;
+    double hu = 0, hv = 0;
+    const double centre = height_and_slope(u0 + a, v0 + b, hu, hv);
+    // How far h may change over the node: by the largest slope, or by the
+    // slope at the centre and the largest bend.
+    const double by_slope = kSlopeU * a + kSlopeV * b;
+    const double by_bend = std::fabs(hu) * a + std::fabs(hv) * b + (kBendUU * a * a + 2 * kBendUV * a * b + kBendVV * b * b) / 2;
+    if (std::fabs(centre) > std::min(by_slope, by_bend) + kDropMargin) return;
+    if (i1 - i0 <= kBlock) {
+        sample_block(grid, i0, j0, out, cells);
+        return;
+    }
+    const int64_t im = i0 + (i1 - i0) / 2, jm = j0 + (j1 - j0) / 2;
+    search_node(grid, i0, im, j0, jm, out, cells);
+    search_node(grid, im, i1, j0, jm, out, cells);
+    search_node(grid, i0, im, jm, j1, out, cells);
+    search_node(grid, im, i1, jm, j1, out, cells);
+}
+
+// Every segment of the grid, in an order that does not depend on the threads.
+std::vector<Segment> search_grid(const Grid& grid, int threads, int64_t& cells) {
+    const int64_t bases = grid.base_u * grid.base_v;
+    std::atomic<int64_t> next{0};
+    std::atomic<int64_t> sampled{0};
+    // Where each base cell's segments begin in its thread's part, to put them in base cell order.
+    struct Span {
+        size_t part, begin, end;
+    };
+    std::vector<Span> spans(static_cast<size_t>(bases));
+    auto work = [&](size_t part, std::vector<Segment>& result) {
+        // NOTE: filled apart and handed over at the end, so that threads never
+        // write to one cache line (the vectors of the parts lie side by side).
+        std::vector<Segment> out;
+        int64_t mine = 0;
+        for (int64_t b = next++; b < bases; b = next++) {
+            const int64_t bi = b / grid.base_v, bj = b % grid.base_v;
+            const size_t begin = out.size();
+            search_node(grid, bi * kBaseSide, (bi + 1) * kBaseSide, bj * kBaseSide, (bj + 1) * kBaseSide, out, mine);
+            spans[static_cast<size_t>(b)] = {part, begin, out.size()};
+        }
+        sampled += mine;
+        result = std::move(out);
+    };
+    if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+    threads = static_cast<int>(std::clamp<int64_t>(threads, 1, std::min<int64_t>(64, bases)));
+    std::vector<std::vector<Segment>> parts(static_cast<size_t>(threads));
+    std::vector<std::thread> workers;
+    try {
+        for (int t = 1; t < threads; ++t)
+            workers.emplace_back(work, static_cast<size_t>(t), std::ref(parts[static_cast<size_t>(t)]));
+    } catch (const std::system_error&) {
+        // Fewer threads than asked: the ones made and this one share the work.
+    }
+    work(0, parts[0]);
+    for (std::thread& worker : workers) worker.join();
+    std::vector<Segment> all;
+    size_t total = 0;
+    for (const auto& part : parts) total += part.size();
+    all.reserve(total);
+    for (const Span& span : spans) {
+        const std::vector<Segment>& part = parts[span.part];
+        all.insert(all.end(), part.begin() + static_cast<std::ptrdiff_t>(span.begin),
+                   part.begin() + static_cast<std::ptrdiff_t>(span.end));
+    }
+    cells = sampled;
+    return all;
+}
+
+bool same_place(const CurvePoint& a, const CurvePoint& b) { return a.u == b.u && a.v == b.v; }
+bool before(const CurvePoint& a, const CurvePoint& b) { return a.u != b.u ? a.u < b.u : a.v < b.v; }
+
+// Rotates a closed sequence so that it starts at index first (the flags move with their points).
+void rotate_to(std::vector<CurvePoint>& points, size_t first) {
+    std::rotate(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(first), points.end());
+}
+
+// Reverses a sequence; each flag stays with its segment (an open one's first point has none).
+void reverse_points(std::vector<CurvePoint>& points, bool closed) {
+    const size_t n = points.size();
+    std::vector<bool> flags(n);
+    for (size_t i = 0; i < n; ++i) flags[i] = points[i].across;
+    std::reverse(points.begin(), points.end());
+    for (size_t k = 0; k < n; ++k) points[k].across = k == 0 && !closed ? false : static_cast<bool>(flags[(n - k) % n]);
+}
+
+// Where a closed curve starts: where it crosses an edge of a whole period (the
+// crossing with the smallest (u, v)), else at its smallest (u, v).
+size_t closed_start(const std::vector<CurvePoint>& points) {
+    size_t first = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const CurvePoint& p = points[i];
+        const CurvePoint& q = points[first];
+        if (q.across ? p.across && before(p, q) : p.across || before(p, q)) first = i;
+    }
+    return first;
+}
+
+// The segments joined into curves: open ones from their ends, then closed ones.
+std::vector<CurveComponent> join_segments(const std::vector<Segment>& segments) {
+    const size_t ends = segments.size() * 2;
+    // The two ends of each edge found through a hash table of the edges' keys
+    // (an edge holds at most two ends: the two cells beside it).
+    std::vector<int64_t> partner(ends, -1);
+    size_t slots = 16;
+    while (slots < 2 * ends) slots *= 2;
+    struct Slot {
+        uint64_t key;
+        int64_t end;  // -1: free
+    };
+    std::vector<Slot> table(slots, Slot{0, -1});
+    for (size_t end = 0; end < ends; ++end) {
+        const uint64_t key = segments[end / 2].key[end % 2];
+        uint64_t h = key * 0x9E3779B97F4A7C15u;
+        for (size_t slot = static_cast<size_t>(h ^ (h >> 31)) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+            Slot& at = table[slot];
+            if (at.end < 0) {
+                at = {key, static_cast<int64_t>(end)};
+                break;
+            }
+            if (at.key == key && partner[static_cast<size_t>(at.end)] < 0) {
+                partner[static_cast<size_t>(at.end)] = static_cast<int64_t>(end);
+                partner[end] = at.end;
+                break;
+            }
+        }
+    }
+    std::vector<bool> used(segments.size(), false);
+    auto at = [&](int64_t end) { return segments[static_cast<size_t>(end / 2)].at[end % 2]; };
+    // Walks from end start through its segment and on; returns the points and whether it closed.
+    auto walk = [&](int64_t start, CurveComponent& component) {
+        std::vector<CurvePoint>& points = component.points;
+        points.push_back(at(start));
+        int64_t end = start;
+        for (;;) {
+            used[static_cast<size_t>(end / 2)] = true;
+            const int64_t out = end ^ 1;
+            points.push_back(at(out));
+            const int64_t next = partner[static_cast<size_t>(out)];
+            if (next < 0) return;
+            if (used[static_cast<size_t>(next / 2)]) {
+                // Back at the start: the first point is the last one's.
+                component.closed = true;
+                if (same_place(at(next), at(out))) points.pop_back();
+                else points.front().across = true;
+                return;
+            }
+            CurvePoint arrival = at(next);
+            if (!same_place(arrival, at(out))) {
+                arrival.across = true;
+                points.push_back(arrival);
+            }
+            end = next;
+        }
+    };
+    std::vector<CurveComponent> components;
+    for (size_t end = 0; end < ends; ++end) {
+        if (partner[end] >= 0 || used[end / 2]) continue;
+        CurveComponent component;
+        walk(static_cast<int64_t>(end), component);
+        if (before(component.points.back(), component.points.front())) reverse_points(component.points, false);
+        components.push_back(std::move(component));
+    }
+    for (size_t s = 0; s < segments.size(); ++s) {
+        if (used[s]) continue;
+        CurveComponent component;
+        walk(static_cast<int64_t>(s * 2), component);
+        rotate_to(component.points, closed_start(component.points));
+        // Across an edge, it runs from the near edge to the far one; else from its smallest (u, v) on
+        // towards the smaller of its neighbours.
+        const std::vector<CurvePoint>& p = component.points;
+        const bool turn = p.front().across ? before(p.back(), p.front()) : p.size() > 2 && before(p.back(), p[1]);
+        if (turn) {
+            reverse_points(component.points, true);
+            rotate_to(component.points, closed_start(component.points));
+        }
+        components.push_back(std::move(component));
+    }
+    return components;
+}
+
+struct GBox {
+    double xmin, xmax, ymin, ymax;
+    bool holds(const CurvePoint& p) const {
+        const SurfacePoint f = surface_f_point(p.u, p.v);
+        return f.x >= xmin && f.x <= xmax && f.y >= ymin && f.y <= ymax;
+    }
+};
+
+// Where the curve leaves G's domain between inside point p and outside point q.
+CurvePoint boundary_between(const GBox& box, const CurvePoint& p, const CurvePoint& q) {
+    double lo = 0, hi = 1;
+    CurvePoint found = p;
+    for (int step = 0; step < 60; ++step) {
+        const double t = lo + (hi - lo) / 2;
+        const CurvePoint c = project_onto_curve({p.u + t * (q.u - p.u), p.v + t * (q.v - p.v)});
+        if (box.holds(c)) {
+            lo = t;
+            found = c;
+        } else {
+            hi = t;
+        }
+    }
+    found.across = false;
+    return found;
+}
+
+// The parts of a curve inside G's domain.
+void keep_inside(const GBox& box, CurveComponent curve, std::vector<CurveComponent>& kept) {
+    std::vector<CurvePoint>& points = curve.points;
+    const size_t n = points.size();
+    std::vector<bool> inside(n);
+    size_t outside_at = n;
+    for (size_t i = 0; i < n; ++i) {
+        inside[i] = box.holds(points[i]);
+        if (!inside[i] && outside_at == n) outside_at = i;
+    }
+    if (outside_at == n) {
+        kept.push_back(std::move(curve));
+        return;
+    }
+    if (curve.closed) {
+        // Start outside, so that no part runs over the end.
+        rotate_to(points, outside_at);
+        std::vector<bool> turned(n);
+        for (size_t i = 0; i < n; ++i) turned[i] = inside[(i + outside_at) % n];
+        inside.swap(turned);
+    }
+    CurveComponent part;
+    auto finish = [&] {
+        if (part.points.size() >= 2) kept.push_back(std::move(part));
+        part = CurveComponent{};
+    };
+    const size_t segments = curve.closed ? n : n - 1;
+    if (inside[0]) part.points.push_back(points[0]);
+    for (size_t s = 0; s < segments; ++s) {
+        const size_t a = s, b = (s + 1) % n;
+        const bool across = points[b].across;
+        // NOTE: point 0 of a closed curve is outside here, so b is never 0 where it is inside.
+        if (inside[a] && inside[b]) {
+            part.points.push_back(points[b]);
+            continue;
+        }
+        if (inside[a] && !inside[b]) {
+            if (!across) part.points.push_back(boundary_between(box, points[a], points[b]));
+            finish();
+        } else if (!inside[a] && inside[b]) {
+            if (!across) part.points.push_back(boundary_between(box, points[b], points[a]));
+            CurvePoint entry = points[b];
+            entry.across = false;
+            part.points.push_back(entry);
+        }
+    }
+    finish();
+}
+
+bool finite_range(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
+
+}  // namespace
+
+double curve_height(double u, double v) { return height_at(surface_f_point(u, v)); }
+
+CurvePoint project_onto_curve(CurvePoint p) {
+    for (int step = 0; step < 12; ++step) {
+        const double h = curve_height(p.u, p.v);
+        double hu = 0, hv = 0;
+        gradient_at(p.u, p.v, hu, hv);
+        const double slope2 = hu * hu + hv * hv;
+        if (!(slope2 > 1e-24) || !std::isfinite(h)) break;
+        p.u -= h * hu / slope2;
+        p.v -= h * hv / slope2;
+        if (std::fabs(h) < 1e-12 * std::sqrt(slope2)) break;
+    }
+    return p;
+}
+
+bool spans_period(double low, double high) { return std::fabs(std::fabs(high - low) - kTwoPi) <= 1e-9; }
+
+IntersectionCurve intersection_curve(const DomainRange& f_domain, const DomainRange& g_domain, int threads) {
+    IntersectionCurve curve;
+    Grid grid;
+    grid.u = {std::min(f_domain.umin, f_domain.umax), std::max(f_domain.umin, f_domain.umax), 0,
+              spans_period(f_domain.umin, f_domain.umax)};
+    grid.v = {std::min(f_domain.vmin, f_domain.vmax), std::max(f_domain.vmin, f_domain.vmax), 0,
+              spans_period(f_domain.vmin, f_domain.vmax)};
+    const GBox box{std::min(g_domain.umin, g_domain.umax), std::max(g_domain.umin, g_domain.umax),
+                   std::min(g_domain.vmin, g_domain.vmax), std::max(g_domain.vmin, g_domain.vmax)};
+    // NOTE: NaN bounds, equal bounds (a line or a point holds no piece with a
+    // length) and infinite bounds give no curve; NaN in G's box holds nothing.
+    if (!finite_range(grid.u.low, grid.u.high) || !finite_range(grid.v.low, grid.v.high)) return curve;
+    if (!(grid.u.high > grid.u.low) || !(grid.v.high > grid.v.low)) return curve;
+    if (std::isnan(box.xmin + box.xmax + box.ymin + box.ymax)) return curve;
+    const double base_u = std::ceil((grid.u.high - grid.u.low) / kBaseDu);
+    const double base_v = std::ceil((grid.v.high - grid.v.low) / kBaseDv);
+    const double period_bases = std::ceil(kTwoPi / kBaseDu) * std::ceil(kTwoPi / kBaseDv);
+    if (!(base_u * base_v <= kCurveMaxPeriods * period_bases)) {
+        curve.too_large = true;
+        return curve;
+    }
+    grid.base_u = static_cast<int64_t>(base_u);
+    grid.base_v = static_cast<int64_t>(base_v);
+    grid.u.cells = grid.base_u * kBaseSide;
+    grid.v.cells = grid.base_v * kBaseSide;
+    const std::vector<Segment> segments = search_grid(grid, threads, curve.cells_searched);
+    std::vector<CurveComponent> joined = join_segments(segments);
+    std::vector<std::vector<CurveComponent>> kept(joined.size());
+    parallel_for(joined.size(), threads, [&](size_t i) { keep_inside(box, std::move(joined[i]), kept[i]); });
+    for (auto& parts : kept)
+        for (CurveComponent& part : parts) curve.components.push_back(std::move(part));
+    // NOTE: a piece of no length (one that only touches G's box) is not a component.
+    std::erase_if(curve.components, [](const CurveComponent& c) {
+        return std::all_of(c.points.begin(), c.points.end(),
+                           [&](const CurvePoint& p) { return same_place(p, c.points.front()); });
+    });
+    auto smallest = [](const CurveComponent& c) {
+        CurvePoint low = c.points.front();
+        for (const CurvePoint& p : c.points) {
+            low.u = std::min(low.u, p.u);
+            low.v = std::min(low.v, p.v);
+        }
+        return low;
+    };
+    std::stable_sort(curve.components.begin(), curve.components.end(),
+                     [&](const CurveComponent& a, const CurveComponent& b) { return before(smallest(a), smallest(b)); });
+    return curve;
+}
+
+double component_length(const CurveComponent& component) {
+    const std::vector<CurvePoint>& points = component.points;
+    double length = 0;
+    const size_t n = points.size();
+    const size_t segments = component.closed ? n : (n == 0 ? 0 : n - 1);
+    for (size_t s = 0; s < segments; ++s) {
+        const CurvePoint& a = points[s];
+        const CurvePoint& b = points[(s + 1) % n];
+        if (b.across) continue;
+        const SurfacePoint fa = surface_f_point(a.u, a.v), fb = surface_f_point(b.u, b.v);
+        length += std::hypot(fb.x - fa.x, fb.y - fa.y, fb.z - fa.z);
+    }
+    return length;
+}

@@ -1,0 +1,56 @@
+// The true intersection of F and G: the zero set of
+//     h(u, v) = F_z(u, v) - g(F_x(u, v), F_y(u, v)),   g(x, y) = (x^2 - y^2) / 15,
+// over F's domain rectangle, keeping the points whose (F_x, F_y) lies in G's
+// domain rectangle. Found on a grid of F's domain: every cell of the grid is
+// either proved free of zeros (a bound on h's slope) or sampled at its corners,
+// so the sign changes between neighbouring grid points are all found; each is
+// refined to 1e-9 in (u, v) and the crossings are joined into curves.
+//
+// Limits: a piece that lies inside one grid cell without changing the sign at
+// its corners (at most kCurveCellSize across in space), or a place where h
+// touches 0 without crossing it (a tangential contact), may be missed.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "geometry/domain_map.h"
+
+// A grid cell of the search is at most this far across in space.
+constexpr double kCurveCellSize = 0.004;
+// F's domain may need at most this many times the work of one whole period (2π × 2π).
+constexpr int kCurveMaxPeriods = 64;
+
+// A point of the curve in F's parameters.
+struct CurvePoint {
+    double u, v;
+    // The segment from the point before (for the first point of a closed
+    // component: from the last point) joins two edges of a domain that spans a
+    // whole period: both ends are one point of space, the segment has no length.
+    bool across = false;
+};
+
+// A connected piece of the curve in F's domain.
+struct CurveComponent {
+    std::vector<CurvePoint> points;  // in order along the curve
+    bool closed = false;             // the last point joins the first
+};
+
+struct IntersectionCurve {
+    std::vector<CurveComponent> components;  // by smallest u, then smallest v
+    bool too_large = false;                  // F's domain needs more than kCurveMaxPeriods periods' work
+    int64_t cells_searched = 0;              // grid cells whose corners were sampled
+};
+
+// h at (u, v), from the surfaces' own functions.
+double curve_height(double u, double v);
+// The nearest point of the zero set to p, moving along h's gradient (Newton's
+// steps, until h's value says it is within 1e-12 in (u, v)); p itself when h is flat there.
+CurvePoint project_onto_curve(CurvePoint p);
+// F's domain spans a whole period of F along one parameter: its width is 2π within 1e-9.
+bool spans_period(double low, double high);
+
+// The curve for these domains (a range may be given in either order; one that is
+// empty, degenerate or not finite gives no component). threads: 0 is the machine's cores.
+IntersectionCurve intersection_curve(const DomainRange& f_domain, const DomainRange& g_domain, int threads = 0);
+// The spatial length of a component (chords between its points; joins across edges count 0).
+double component_length(const CurveComponent& component);
