@@ -145,7 +145,10 @@ void prepare_options(const RunOptions& options) {
         observer_after_keeping = observer;
         observer = keep_and_observe;
     }
-    set_point_observer(observer);
+    // NOTE: none of the observers draws with the graphics operations (the
+    // rejected points go through draw_observed_pixel), so the points are
+    // drawn through pixel writes.
+    set_point_observer(observer, false);
 }
 
 // Coverage asked for without a report to hold it: its lines alone, on standard output.
