@@ -35,7 +35,6 @@
 #include <vector>
 
 #include "base/text_ops.h"
-#include "datafiles/line_reader.h"
 #include "datafiles/line_scanner.h"
 #include "datafiles/point_check.h"
 #include "datafiles/point_source.h"
