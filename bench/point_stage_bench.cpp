@@ -10,14 +10,14 @@
 
 #include "config/settings.h"
 #include "datafiles/intersection_points.h"
-#include "datafiles/line_reader.h"
+#include "support/oracles/line_reader.h"
 #include "datafiles/line_scanner.h"
 #include "datafiles/point_check.h"
 #include "geometry/domain_map.h"
 #include "geometry/surfaces.h"
 #include "platform/machine/graphics.h"
 #include "scene/domain_window.h"
-#include "scene/plot.h"
+#include "support/oracles/plotting.h"
 
 namespace {
 

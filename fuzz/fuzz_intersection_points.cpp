@@ -26,7 +26,7 @@
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
 #include "scene/domain_window.h"
-#include "scene/plot.h"
+#include "support/oracles/plotting.h"
 
 namespace {
 

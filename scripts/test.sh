@@ -21,6 +21,6 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 # whole runs that read through it; the redraw of --interactive and its whole runs.
 bash scripts/build.sh build-tsan -DENCONTRO_TSAN=ON -DENCONTRO_BENCH=OFF
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" \
-   -R 'ChunkCut|PointPipeline|PointStage|PointFile|PipedData|StreamWindow|Follow|EveryThreadCount|Progress|WaitHook|ReadError|Quit|Signal|Redraw|InteractiveRun|Interrupted|FifoOutputs|ReplacedOutputs|Coverage|IntersectionCurve|ColourByRun|TheCompareFiles|TheToleranceDecides')
+   -R 'ChunkCut|PointPipeline|PointStage|PointWrites|PointFile|PipedData|StreamWindow|Follow|EveryThreadCount|Progress|WaitHook|ReadError|Quit|Signal|Redraw|InteractiveRun|Interrupted|FifoOutputs|ReplacedOutputs|Coverage|IntersectionCurve|ColourByRun|TheCompareFiles|TheToleranceDecides')
 bash scripts/test-web.sh
 echo "All tests passed (normal, sanitizer and thread sanitizer builds, and in the browser)."

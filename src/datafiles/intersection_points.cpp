@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "datafiles/point_pipeline.h"
 #include "datafiles/point_source.h"
@@ -23,6 +24,7 @@
 #include "platform/system/quit.h"
 #include "platform/machine/waiting.h"
 #include "scene/point_pixels.h"
+#include "scene/point_writes.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ constexpr IntersectionPoint kUnsetPoint{kUnset, kUnset, kUnset, kUnset, kUnset, 
 
 // The observer of the checked points; nullptr when none is set.
 PointObserver point_observer = nullptr;
+bool point_observer_draws = true;  // it may draw on the screen directly
 
 int threads_for(const PointStageOptions& options, const PointSource& source) {
     int threads = options.threads;
@@ -60,8 +63,10 @@ struct Stage {
           source(::fileno(data), file_name, options.follow),
           name(file_name),
           plan(stage_plan(options)),
+          // NOTE: a chunk is observed (its checks keep their distances) when an
+          // observer is set or the points take the colours of their distances.
           pipeline(source, plan, threads_for(options, source), options.chunk_bytes,
-                   point_observer != nullptr || plan.distance_colours),
+                   point_observer != nullptr || plan.distance_colours, &write_plan),
           progress(source.initial_size()),
           view(gfx::getviewsettings()) {}
     Stage(const Stage&) = delete;
@@ -74,6 +79,7 @@ struct Stage {
     // Neither the view, box nor range changes while the points are drawn:
     // taken here, on the drawing thread, before the workers start.
     PointPixelPlan plan;
+    PointWritePlan write_plan = point_write_plan();
     PointPipeline pipeline;
     ReadProgress progress;
     gfx::ViewportSettings view;  // the viewport the points are drawn in
@@ -86,6 +92,7 @@ struct Stage {
     int64_t bytes_applied = 0;
     int64_t points = 0;           // pieces applied (since the file's start)
     int64_t complete_points = 0;  // of them, those that supplied seven numbers
+    std::vector<gfx::PixelWrite> writes;      // writes of points drawn here, before they are done
 };
 
 std::unique_ptr<Stage> followed;  // the stage kept while following
@@ -111,8 +118,90 @@ void observe(const Stage& stage, PointChunk& chunk, PiecePoint& piece, const Poi
     text[piece.length] = saved;
 }
 
+// Draws the points that pass, in file order, as plotting each in turn would:
+// each plotted in full until the domain windows are steady, then as pixel
+// writes, the last point before anything else is drawn plotted in full (see
+// scene/point_writes.h). Lives while one chunk is applied; finish draws what
+// it holds back.
+class PointDrawer {
+public:
+    PointDrawer(const PointPixelPlan& plan, const PointWritePlan& write_plan, std::vector<gfx::PixelWrite>& buffer)
+        : plan_(plan), write_plan_(write_plan), buffer_(buffer) {
+        buffer_.clear();
+    }
+    PointDrawer(const PointDrawer&) = delete;
+    PointDrawer& operator=(const PointDrawer&) = delete;
+
+    // Whether the points from here on may go as writes; once they may, they
+    // may until the chunk is applied (nothing else draws meanwhile).
+    bool steady() {
+        if (!steady_) steady_ = point_writes_allowed(plan_);
+        return steady_;
+    }
+    // The next point that passed.
+    void point(const PointPixels& pixels) {
+        if (!steady()) {
+            draw_point_pixels(plan_, pixels);
+            return;
+        }
+        if (held_) append_point_writes(plan_, write_plan_, held_pixels_, buffer_);
+        held_pixels_ = pixels;
+        held_ = true;
+    }
+    // The next points, prepared: writes [from, to) of theirs, then the last,
+    // whose pixels are last. Only once steady.
+    void prepared(const std::vector<gfx::PixelWrite>& writes, size_t from, size_t to, const PointPixels& last) {
+        if (held_) append_point_writes(plan_, write_plan_, held_pixels_, buffer_);
+        put_point_writes(buffer_, 0, buffer_.size());
+        buffer_.clear();
+        put_point_writes(writes, from, to);
+        held_pixels_ = last;
+        held_ = true;
+    }
+    // A pixel of the drawing of a point that is not plotted (an observer's),
+    // after the points before it.
+    void pixel(int x, int y, int colour) {
+        if (held_) {
+            put_point_writes(buffer_, 0, buffer_.size());
+            buffer_.clear();
+            draw_point_pixels(plan_, held_pixels_);
+            held_ = false;
+        }
+        append_pixel_write(write_plan_, x, y, colour, buffer_);
+    }
+    // Draws what is held back.
+    void finish() {
+        put_point_writes(buffer_, 0, buffer_.size());
+        buffer_.clear();
+        if (held_) draw_point_pixels(plan_, held_pixels_);
+        held_ = false;
+    }
+
+private:
+    const PointPixelPlan& plan_;
+    const PointWritePlan& write_plan_;
+    std::vector<gfx::PixelWrite>& buffer_;
+    bool steady_ = false;
+    bool held_ = false;
+    PointPixels held_pixels_{};
+};
+
+// The drawer of the chunk being applied while an observer sees its points.
+PointDrawer* observing_drawer = nullptr;
+
 PointFileSummary summary_of(const Stage& stage) {
     return {stage.header, stage.line_ends + (stage.open_line ? 1 : 0), stage.points, stage.complete_points};
+}
+
+// A sink for the pieces scanned on the drawing thread that counts them (all,
+// and those that supplied seven numbers) before applying them.
+template <class Apply>
+auto counted(Stage& stage, Apply& apply) {
+    return [&stage, &apply](PiecePoint& piece, PointCheck& check) {
+        ++stage.points;
+        stage.complete_points += piece.fields == 7 ? 1 : 0;
+        apply(piece, check);
+    };
 }
 
 // Applies one chunk, in the order of its pieces.
@@ -128,24 +217,56 @@ void apply_chunk(Stage& stage, PointChunk& chunk) {
     stage.started = true;
     // NOTE: the values a chunk's leading pieces lack are those carried into
     // the chunk: no piece before them in the chunk supplied them.
-    // NOTE: a chunk is observed (its checks keep their distances) when an
-    // observer is set or the points take the colours of their distances.
     const bool observed = chunk.observed;
     const bool observer = point_observer != nullptr;
-    auto apply_piece = [&stage, &chunk, observed, observer](PiecePoint& piece, PointCheck& check) {
-        ++stage.points;
-        stage.complete_points += piece.fields == 7 ? 1 : 0;
-        if (piece.known < 7) complete_piece_point(piece, stage.carried, observed ? &check : nullptr, stage.plan);
-        if (observer) observe(stage, chunk, piece, check);
-        if (piece.passed) draw_point_pixels(stage.plan, piece.pixels);
-    };
-    PointCheck unobserved{};
-    for (size_t i = 0; i < chunk.pieces.size(); ++i)
-        apply_piece(chunk.pieces[i], observed ? chunk.checks[i] : unobserved);
-    if (!chunk.pieces.empty()) stage.carried = chunk.pieces.back().point;
-    // One thread, or a chunk of very many short lines: what is left is scanned here.
     IntersectionPoint last;
-    if (chunk.scanned < chunk.size && scan_pieces(chunk, SIZE_MAX, apply_piece, &last)) stage.carried = last;
+    if (observed) {
+        // NOTE: an observer that draws directly puts its pixels between the
+        // points'; then each point is plotted in full in its turn.
+        PointDrawer drawer(stage.plan, stage.write_plan, stage.writes);
+        const bool plot_each = observer && point_observer_draws;
+        observing_drawer = plot_each ? nullptr : &drawer;
+        struct Forget {
+            ~Forget() { observing_drawer = nullptr; }
+        } forget;
+        auto apply_piece = [&stage, &chunk, &drawer, plot_each, observer](PiecePoint& piece, PointCheck& check) {
+            if (piece.known < 7) complete_piece_point(piece, stage.carried, &check, stage.plan);
+            if (observer) observe(stage, chunk, piece, check);
+            if (!piece.passed) return;
+            if (plot_each) draw_point_pixels(stage.plan, piece.pixels);
+            else drawer.point(piece.pixels);
+        };
+        for (size_t i = 0; i < chunk.pieces.size(); ++i) apply_piece(chunk.pieces[i], chunk.checks[i]);
+        if (!chunk.pieces.empty()) stage.carried = chunk.pieces.back().point;
+        // One thread, or a chunk of very many short lines: what is left is scanned here.
+        if (chunk.scanned < chunk.size && scan_pieces(chunk, SIZE_MAX, counted(stage, apply_piece), &last)) stage.carried = last;
+        drawer.finish();
+    } else {
+        PointDrawer drawer(stage.plan, stage.write_plan, stage.writes);
+        const size_t count = chunk.pieces.size();
+        size_t i = 0;
+        for (; i < count; ++i) {
+            PiecePoint& piece = chunk.pieces[i];
+            if (piece.known < 7) complete_piece_point(piece, stage.carried, nullptr, stage.plan);
+            else if (chunk.write_plan != nullptr && drawer.steady()) break;
+            if (piece.passed) drawer.point(piece.pixels);
+        }
+        // The rest of the prepared pieces all have their values: their writes at once.
+        if (i < count && chunk.last_passed != SIZE_MAX && chunk.last_passed >= i) {
+            const PiecePoint& final_point = chunk.pieces[chunk.last_passed];
+            drawer.prepared(chunk.writes, chunk.pieces[i].writes_begin, final_point.writes_begin, final_point.pixels);
+        }
+        if (count > 0) stage.carried = chunk.pieces.back().point;
+        auto apply_piece = [&stage, &drawer](PiecePoint& piece, PointCheck&) {
+            if (piece.known < 7) complete_piece_point(piece, stage.carried, nullptr, stage.plan);
+            if (piece.passed) drawer.point(piece.pixels);
+        };
+        if (chunk.scanned < chunk.size && scan_pieces(chunk, SIZE_MAX, counted(stage, apply_piece), &last)) stage.carried = last;
+        drawer.finish();
+    }
+    // The pieces a worker scanned; those scanned here were counted as they came.
+    stage.points += static_cast<int64_t>(chunk.pieces.size());
+    stage.complete_points += chunk.complete_pieces;
     if (first_chunk) stage.header = chunk.header;  // known once the first piece has been scanned
     stage.line_ends += chunk.line_ends;
     if (chunk.size > 0) stage.open_line = chunk.bytes[chunk.size - 1] != '\n';
@@ -205,7 +326,15 @@ PointFileSummary plot_intersection_points(FILE* file, const char* file_name, con
     return summary;
 }
 
-void set_point_observer(PointObserver observer) { point_observer = observer; }
+void set_point_observer(PointObserver observer, bool draws_directly) {
+    point_observer = observer;
+    point_observer_draws = draws_directly;
+}
+
+void draw_observed_pixel(int x, int y, int colour) {
+    if (observing_drawer != nullptr) observing_drawer->pixel(x, y, colour);
+    else gfx::putpixel(x, y, colour);
+}
 
 bool following_intersection_points() { return followed != nullptr; }
 

@@ -38,7 +38,16 @@ struct PointFileSummary {
 };
 
 // Hands every checked point to observer from now on; nullptr for none.
-void set_point_observer(PointObserver observer);
+// draws_directly: the observer may draw on the screen with the graphics
+// operations; each point is then plotted in full in its turn, so the
+// observer's drawing lies between the points'. An observer that draws only
+// with draw_observed_pixel, or not at all, lets the points be drawn through
+// pixel writes.
+void set_point_observer(PointObserver observer, bool draws_directly = true);
+// For an observer, during its call: putpixel(x, y, colour) in the stage's
+// viewport, in its place among the points' pixels. Outside a stage, or for an
+// observer that draws directly, putpixel.
+void draw_observed_pixel(int x, int y, int colour);
 // Reads the open data file to its end, draws the points that pass, closes the
 // file. Every byte is read once, in order, whatever the file is (a pipe too).
 // Following, it returns at the file's first end and keeps it open.

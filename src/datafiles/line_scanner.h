@@ -4,6 +4,11 @@
 // Infinities, NaNs and hexadecimal reals are not part of that form and never
 // convert. Each value is rounded once, directly to single precision.
 #pragma once
+#include <cstddef>
+
+// Characters in one piece of a line at most: the pieces that fgets with a
+// 200-byte buffer gives.
+constexpr size_t kLinePieceMax = 199;
 
 // Result of one directive, counted as the standard scanner counts them.
 constexpr int kFieldConverted = 1;   // the field was read and stored

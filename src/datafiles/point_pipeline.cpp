@@ -35,8 +35,25 @@ size_t chunk_cut(const char* data, size_t size, size_t limit, bool at_end) {
 
 void scan_and_check_chunk(PointChunk& chunk) {
     chunk.pieces.clear();
+    chunk.complete_pieces = 0;
     chunk.checks.clear();
+    chunk.writes.clear();
+    chunk.last_passed = SIZE_MAX;
+    if (chunk.write_plan != nullptr) {
+        const PointWritePlan& write_plan = *chunk.write_plan;
+        scan_pieces(chunk, PointPipeline::kChunkPieces, [&chunk, &write_plan](PiecePoint& piece, PointCheck&) {
+            piece.writes_begin = static_cast<uint32_t>(chunk.writes.size());
+            if (piece.passed) {
+                append_point_writes(*chunk.plan, write_plan, piece.pixels, chunk.writes);
+                chunk.last_passed = chunk.pieces.size();
+            }
+            chunk.complete_pieces += piece.fields == 7 ? 1 : 0;
+            chunk.pieces.push_back(piece);
+        });
+        return;
+    }
     scan_pieces(chunk, PointPipeline::kChunkPieces, [&chunk](PiecePoint& piece, PointCheck& check) {
+        chunk.complete_pieces += piece.fields == 7 ? 1 : 0;
         chunk.pieces.push_back(piece);
         if (chunk.observed) chunk.checks.push_back(check);
     });
@@ -49,13 +66,16 @@ void complete_piece_point(PiecePoint& piece, const IntersectionPoint& carried, P
     const float from[7] = {carried.x, carried.y, carried.z, carried.uF, carried.vF, carried.uG, carried.vG};
     for (int i = piece.known; i < 7; ++i) *into[i] = from[i];
     piece.known = 7;
-    check_piece_point(piece, check, plan);
+    SurfaceFMemo memo;
+    check_piece_point(piece, check, plan, memo);
 }
 
 PointPipeline::PointPipeline(PointSource& source, const PointPixelPlan& plan, int threads, size_t chunk_bytes,
-                             bool observed)
+                             bool observed, const PointWritePlan* write_plan)
     : source_(source),
       plan_(plan),
+      write_plan_(write_plan != nullptr ? *write_plan : PointWritePlan{}),
+      prepare_writes_(write_plan != nullptr && !observed),
       threads_(std::max(threads, 1)),
       observed_(observed),
       limit_(std::max<size_t>(chunk_bytes, 1)),
@@ -133,6 +153,7 @@ bool PointPipeline::fill(PointChunk& chunk, bool may_wait, void (*idle)()) {
             next_starts_file_ = false;
             chunk.sequence = next_sequence_++;
             chunk.plan = &plan_;
+            chunk.write_plan = prepare_writes_ ? &write_plan_ : nullptr;
             return true;
         }
         if (at_end_) {
@@ -205,6 +226,17 @@ void PointPipeline::work() {
     }
 }
 
+bool PointPipeline::work_on_own(PointChunk& chunk) {
+    {
+        std::unique_lock<std::mutex> reading(read_mutex_, std::try_to_lock);
+        if (!reading.owns_lock() || !fill(chunk, false, nullptr)) return false;
+    }
+    scan_and_check_chunk(chunk);
+    std::lock_guard<std::mutex> lock(mutex_);
+    ready_[chunk.sequence % ready_.size()] = &chunk;
+    return true;
+}
+
 void PointPipeline::release(PointChunk* chunk) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -231,7 +263,10 @@ PointChunk* PointPipeline::next_chunk(Wait wait, void (*idle)()) {
             if (fill(*chunk, may_wait, idle)) {
                 // NOTE: not scanned here: the drawing thread scans it as it draws.
                 chunk->pieces.clear();
+                chunk->complete_pieces = 0;
                 chunk->checks.clear();
+                chunk->writes.clear();
+                chunk->last_passed = SIZE_MAX;
                 std::lock_guard<std::mutex> lock(mutex_);
                 handed_ = chunk->sequence + 1;
                 return chunk;
@@ -264,6 +299,22 @@ PointChunk* PointPipeline::next_chunk(Wait wait, void (*idle)()) {
         }
         if (handed_ >= end_sequence_ || stopping_ || wait == Wait::none) return nullptr;
         if (wait == Wait::until_caught_up && caught_up_locked()) return nullptr;
+        // NOTE: rather than sleep until a worker hands the next chunk over (a
+        // wake-up that takes long on a busy machine), the drawing thread
+        // works on a chunk of its own meanwhile, when one is free and nobody
+        // is reading.
+        if (!free_.empty() && end_sequence_ == UINT64_MAX && first_end_sequence_ == UINT64_MAX) {
+            PointChunk* own = free_.back();
+            free_.pop_back();
+            lock.unlock();
+            if (work_on_own(*own)) {
+                lock.lock();
+                continue;
+            }
+            lock.lock();
+            free_.push_back(own);
+            free_changed_.notify_one();
+        }
         ready_changed_.wait_for(lock, std::chrono::milliseconds(PointSource::kIdleStepMs));
         if (wait == Wait::briefly) wait = Wait::none;
         if (idle != nullptr) {

@@ -11,7 +11,12 @@
 // back to the pool once applied. A chunk is never skipped (the next number is
 // waited for), never applied twice (its slot is emptied when taken), and a
 // slot is never reused while occupied: the chunks in flight are at most the
-// pool's size and have consecutive numbers.
+// pool's size and have consecutive numbers. While the next chunk is not ready,
+// the drawing thread fills and scans a free chunk itself, as a worker would,
+// rather than sleep (see next_chunk).
+//
+// With a write plan, a worker also prepares the pixel writes of the points
+// that pass (scene/point_writes.h), which the drawing thread does in order.
 //
 // No byte is lost between chunks: a chunk ends at a piece boundary and the
 // bytes read after it begin the next one. Inside a chunk, a worker scans at
@@ -30,13 +35,13 @@
 #include <vector>
 
 #include "base/text_ops.h"
-#include "datafiles/line_reader.h"
 #include "datafiles/line_scanner.h"
 #include "datafiles/point_check.h"
 #include "datafiles/point_source.h"
 #include "geometry/surfaces.h"
 #include "scene/distance_colours.h"
 #include "scene/point_pixels.h"
+#include "scene/point_writes.h"
 
 // One piece of a line, as the scan and check left it.
 struct PiecePoint {
@@ -50,6 +55,7 @@ struct PiecePoint {
     // thread completes the point (complete_piece_point).
     int8_t known;
     bool passed;
+    uint32_t writes_begin;    // with writes prepared: the chunk's writes before this piece's
     IntersectionPoint point;  // the values after this piece
     PointPixels pixels;       // where it is drawn, when it passed
 };
@@ -67,9 +73,15 @@ struct PointChunk {
     size_t scanned = 0;       // bytes scanned: pieces holds those from where the last scan began
     uint32_t line_ends = 0;   // '\n' bytes in the bytes scanned
     std::vector<PiecePoint> pieces;
+    int64_t complete_pieces = 0;  // of pieces, those that supplied all seven numbers
     // Observed: the check's outcome of each piece, beside it. Apart, so that
     // the records the drawing thread reads stay small when nobody observes.
     std::vector<PointCheck> checks;
+    // With write_plan set (not observed): the pixel writes of the scanned pieces
+    // that passed, in order (PiecePoint::writes_begin), and the last of them.
+    const PointWritePlan* write_plan = nullptr;
+    std::vector<gfx::PixelWrite> writes;
+    size_t last_passed = SIZE_MAX;  // index in pieces, SIZE_MAX for none
 };
 
 // Where F(uF, vF) of every point that passes is also handed, on the thread that
@@ -85,10 +97,10 @@ extern PassedPointSink passed_point_sink;
 // pixels of a point that passed. With check (observed), the check's outcome
 // with its distances, and the point's colour when the plan colours points by
 // their distance; otherwise only its verdict.
-inline void check_piece_point(PiecePoint& piece, PointCheck* check, const PointPixelPlan& plan) {
+inline void check_piece_point(PiecePoint& piece, PointCheck* check, const PointPixelPlan& plan, SurfaceFMemo& memo) {
     const IntersectionPoint& p = piece.point;
     const double uF = p.uF, vF = p.vF, uG = p.uG, vG = p.vG;
-    const SurfacePoint f = surface_f_point(uF, vF);
+    const SurfacePoint f = memo.point(uF, vF);
     if (check != nullptr) {
         *check = check_point(p.x, p.y, p.z, f, uG, vG);
         piece.passed = check->passed;
@@ -130,6 +142,7 @@ bool scan_pieces(PointChunk& chunk, size_t max_pieces, Sink&& sink, Intersection
     PiecePoint result{};
     PointCheck check{};
     PointCheck* const keep = chunk.observed ? &check : nullptr;
+    SurfaceFMemo memo;
     int known = 0;
     uint32_t line = chunk.line_ends;
     bool first = chunk.starts_file && chunk.scanned == 0;
@@ -154,7 +167,7 @@ bool scan_pieces(PointChunk& chunk, size_t max_pieces, Sink&& sink, Intersection
             result.fields = static_cast<int8_t>(fields);
             result.known = static_cast<int8_t>(known);
             result.passed = false;
-            if (known == 7) check_piece_point(result, keep, *chunk.plan);
+            if (known == 7) check_piece_point(result, keep, *chunk.plan, memo);
             sink(result, check);
             if (result.known == 7) known = 7;
             any = true;
@@ -173,7 +186,8 @@ bool scan_pieces(PointChunk& chunk, size_t max_pieces, Sink&& sink, Intersection
 
 // Scans and checks the chunk's next pieces into chunk.pieces, at most
 // kChunkPieces (a chunk of many short lines is scanned in several goes, so
-// that the pieces kept stay few); any thread.
+// that the pieces kept stay few), with the writes of those that passed when
+// the chunk has a write plan; any thread.
 void scan_and_check_chunk(PointChunk& chunk);
 // Fills in the fields the chunk did not supply from carried, then checks
 // (with check: its outcome kept there) and, when it passed, finds its pixels.
@@ -197,8 +211,10 @@ public:
     // chunk_bytes: the limit of chunk_cut (tests place chunk boundaries with it).
     // observed: the checks keep their distances. plan: what the pixels of the
     // points that pass depend on (the workers read it; it must not change).
+    // write_plan (copied; nullptr for none): the workers prepare the pixel
+    // writes of the points that pass, unless observed.
     PointPipeline(PointSource& source, const PointPixelPlan& plan, int threads, size_t chunk_bytes = kChunkBytes,
-                  bool observed = false);
+                  bool observed = false, const PointWritePlan* write_plan = nullptr);
     // Stops the workers and waits for them.
     ~PointPipeline();
     PointPipeline(const PointPipeline&) = delete;
@@ -226,11 +242,17 @@ private:
     bool fill(PointChunk& chunk, bool may_wait, void (*idle)());
     void note_end(bool final);
     void work();
+    // The drawing thread, waiting: fills and scans the chunk as a worker
+    // would, when nobody else is reading and bytes are there at once; false
+    // (the chunk untouched) otherwise.
+    bool work_on_own(PointChunk& chunk);
     PointChunk* take_free();
     bool caught_up_locked() const;
 
     PointSource& source_;
     const PointPixelPlan plan_;
+    PointWritePlan write_plan_{};
+    bool prepare_writes_ = false;
     int threads_;  // 1 also when no worker could be made
     const bool observed_;
     const size_t limit_;

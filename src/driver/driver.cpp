@@ -166,7 +166,10 @@ void prepare_options(const RunOptions& options) {
     start_check_report(options);
     use_distance_colours(options.colour_by_distance);
     if (options.interactive) keep_failed_points(options.show_rejected);
-    set_point_observer(data_file_observer(options));
+    // NOTE: none of the observers draws with the graphics operations (the
+    // rejected points go through draw_observed_pixel), so the points are
+    // drawn through pixel writes.
+    set_point_observer(data_file_observer(options), false);
 }
 
 // The hint on a file whose lines gave no point, for runs with options only:
@@ -196,10 +199,10 @@ void plot_compare_file(FILE* file, const CommandLine& command, const PointStageO
     const RunOptions& options = command.options;
     const char* name = std::strcmp(options.compare, "-") == 0 ? "/dev/stdin" : options.compare;
     start_compare_report(options.compare);
-    set_point_observer(compare_file_observer(options));
+    set_point_observer(compare_file_observer(options), false);
     const PointFileSummary summary = plot_compare_points(file, name, stage_options);
     end_compare_report(summary);
-    set_point_observer(data_file_observer(options));
+    set_point_observer(data_file_observer(options), false);
     hint_if_asked(command.options_given, options.compare, summary);
 }
 

@@ -1,6 +1,8 @@
 // The two fixed surfaces: F, a tube of radius 1 winding five times about a
 // ring, and G, the saddle z = (x^2 - y^2) / 15.
 #pragma once
+#include <cstdint>
+#include <cstring>
 
 using SurfaceFn = double (*)(double u, double v);
 
@@ -37,6 +39,29 @@ SurfaceRowTerms surface_g_row_terms(double u);
 SurfaceColumnTerms surface_g_column_terms(double v);
 // G from its row and column terms; bit for bit surface_g_x, _y, _z of (row.u, column.v).
 SurfacePoint surface_g_from_terms(const SurfaceRowTerms& row, const SurfaceColumnTerms& column);
+
+// F at points that often share their u, as a file listing the points row by
+// row gives them: the row terms of the last u are kept and used again while u
+// keeps the same bits. They are pure functions of u, so each point is bit for
+// bit surface_f_point(u, v). One per thread.
+class SurfaceFMemo {
+public:
+    SurfacePoint point(double u, double v) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &u, sizeof bits);
+        if (!valid_ || bits != bits_) {
+            row_ = surface_f_row_terms(u);
+            bits_ = bits;
+            valid_ = true;
+        }
+        return surface_f_from_terms(row_, surface_f_column_terms(v));
+    }
+
+private:
+    SurfaceRowTerms row_{};
+    uint64_t bits_ = 0;
+    bool valid_ = false;
+};
 
 // A surface as a grid evaluates it: the terms of a row, of a column, and the
 // point they give.

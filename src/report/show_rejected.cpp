@@ -24,7 +24,7 @@ uint8_t marked[kMaskWidth * kMaskHeight / 8] = {};
 // Sets a pixel (coordinates of the whole-screen viewport the stage draws in)
 // and marks it when it lies on the screen.
 void set_and_mark(const ScreenPoint& pixel) {
-    gfx::putpixel(pixel.sx, pixel.sy, kRejectedColour);
+    draw_observed_pixel(pixel.sx, pixel.sy, kRejectedColour);
     if (pixel.sx < 0 || pixel.sy < 0 || pixel.sx > gfx::getmaxx() || pixel.sy > gfx::getmaxy()) return;
     if (pixel.sx >= kMaskWidth || pixel.sy >= kMaskHeight) return;
     const int bit = pixel.sy * kMaskWidth + pixel.sx;

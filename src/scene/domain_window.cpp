@@ -26,9 +26,7 @@ int16_t captions_drawn = 0;
 long double box_width(const DomainBox& box) { return wrap16(box.c - box.a); }
 long double box_height(const DomainBox& box) { return wrap16(box.d - box.b); }
 
-bool inside(const PixelPoint& p, const DomainBox& box) {
-    return box.a <= p.px && p.px <= box.c && box.b <= p.py && p.py <= box.d;
-}
+bool inside(const PixelPoint& p, const DomainBox& box) { return in_domain_box(p, box); }
 
 bool same_box(const DomainBox& x, const DomainBox& y) {
     return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d;
@@ -218,7 +216,10 @@ void plot_pixels_noting_frames(const ScreenPoint* pixels, int count, int16_t col
     put_pixels(pixels, count, colour);
 }
 
-bool in_domain_box(const PixelPoint& pixel, const DomainBox& box) { return inside(pixel, box); }
+bool domain_windows_steady(const DomainBox& box_f, const DomainBox& box_g) {
+    if (same_box(box_f, box_g)) return same_box(last_frame_box, box_f);
+    return captions_drawn >= kMaxCaptions;
+}
 
 void mark_cell_centre(double u, double v, const DomainBox& box, int16_t colour, const DomainRange& range) {
     const PixelPoint p = domain_to_pixel(u, v, box, range);

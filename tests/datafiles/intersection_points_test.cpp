@@ -23,7 +23,7 @@
 #include "intersection_roots.h"
 #include "geometry/view.h"
 #include "platform/machine/graphics.h"
-#include "scene/plot.h"
+#include "support/oracles/plotting.h"
 #include "support/run_program.h"
 
 namespace {

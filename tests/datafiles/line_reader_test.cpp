@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "datafiles/line_reader.h"
+#include "support/oracles/line_reader.h"
 #include "platform/display/backend.h"
 #include "platform/system/quit.h"
 

@@ -131,4 +131,27 @@ TEST(Surfaces, GridTermsGiveThePointsBitForBit) {
             EXPECT_TRUE(same_point(surface_f_point(u, v), long_hand_f(u, v))) << u << " " << v;
 }
 
+// The memo of F's row terms gives each point bit for bit, whether u repeats
+// (the same bits), changes, or is a zero of the other sign or a NaN, and in
+// every order: each point is checked against the long hand.
+TEST(Surfaces, TheMemoOfRowTermsGivesThePointsBitForBit) {
+    const double nan = std::nan(""), other_nan = -std::nan("1");
+    const double us[] = {0.0, -0.0, 0.0, 1.25, 1.25, 1.25, std::nextafter(1.25, 2.0), 1.25, nan, nan, other_nan,
+                         kPi, -kPi, -kPi, 1e-310, 1e-310, 1e300, -3.1415800000000001, -3.14158, 2.5};
+    SurfaceFMemo memo;
+    int k = 0;
+    for (const double u : us) {
+        for (const double v : {0.3, -2.572687, 0.0, -0.0, 6.0}) {
+            const SurfacePoint got = memo.point(u, v);
+            const SurfacePoint want = std::isnan(u) ? surface_f_point(u, v) : long_hand_f(u, v);
+            EXPECT_TRUE(same_point(got, want)) << "u " << u << " v " << v << " at " << k;
+            ++k;
+        }
+    }
+    // Rows of points as a file lists them: each u for a few v, then the next.
+    SurfaceFMemo rows;
+    for (double u = -3.2; u < 3.2; u += 0.0137)
+        for (double v = -3.2; v < 3.2; v += 0.719) EXPECT_TRUE(same_point(rows.point(u, v), long_hand_f(u, v)));
+}
+
 }  // namespace

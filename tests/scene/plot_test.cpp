@@ -8,7 +8,7 @@
 #include "geometry/view.h"
 #include "config/settings.h"
 #include "support/headless_screen.h"
-#include "scene/plot.h"
+#include "support/oracles/plotting.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "geometry/surfaces.h"
 #include "geometry/view.h"
 #include "scene/domain_window.h"
-#include "scene/plot.h"
+#include "support/oracles/plotting.h"
 #include "scene/point_pixels.h"
 #include "support/headless_screen.h"
 

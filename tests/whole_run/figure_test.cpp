@@ -93,6 +93,26 @@ TEST_F(FigureRun, ExampleSvgIsSmallWellFormedVectorAndLooksLikeThePng) {
     expect_figure_like_snapshot("fig.svg");
 }
 
+// The points drawn through pixel writes, prepared by the workers or (with a
+// report) by the drawing thread: the same figure for every thread count, and
+// it looks like the run's snapshot.
+TEST_F(FigureRun, SvgIsTheSameForEveryThreadCountWithAndWithoutAReport) {
+    ASSERT_EQ(run({"--threads", "1", "-o", "one.svg"}).exit_status, 0);
+    const std::string expected = read_file_bytes(dir.file("one.svg"));
+    ASSERT_FALSE(expected.empty());
+    for (const char* threads : {"1", "2", "7", ""}) {
+        for (const bool report : {false, true}) {
+            std::vector<std::string> args = {"-o", "fig.svg"};
+            if (*threads != '\0') args.insert(args.end(), {"--threads", threads});
+            if (report) args.insert(args.end(), {"--report-json", "report.json"});
+            ASSERT_EQ(run(args).exit_status, 0);
+            EXPECT_TRUE(read_file_bytes(dir.file("fig.svg")) == expected)
+                << "threads " << (*threads ? threads : "default") << (report ? ", with a report" : "");
+        }
+    }
+    expect_figure_like_snapshot("fig.svg");
+}
+
 TEST_F(FigureRun, ExampleSvgStaysSharpAtFourTimesTheSize) {
     ASSERT_EQ(run({"-o", "fig.svg"}).exit_status, 0);
     std::string problem;

@@ -130,6 +130,34 @@ TEST(Follow, AppendedPointsAreDrawnDuringTheExplorationAndTheEndIsTheFinishedFil
     EXPECT_GT(histogram(last)[14], histogram(first)[14] + 500);  // cor_inter
 }
 
+// Nothing observes the points (no report): they are drawn through prepared
+// pixel writes by two threads as the file grows, and the run still ends with
+// the picture of the finished file's points plotted one by one.
+TEST(Follow, WithoutAReportTheAppendedPointsEndInThePictureOfPlottingEachPoint) {
+    const std::string data = example_data();
+    const size_t first_part = after_line(data, 700);
+    const size_t half_line = after_line(data, 1900) + 31;
+    TempDir dir;
+    dir.write("script.txt", kScript);
+    dir.write("data.txt", data);
+    {
+        Background reference(dir, {"--report-json", "expected.json", "--threads", "1", "data.txt"}, "expected.png");
+        ASSERT_EQ(reference.wait(), 0) << read_file_bytes(dir.file("stderr.txt"));
+    }
+    std::remove(dir.file("first.png").c_str());
+
+    dir.write("data.txt", data.substr(0, first_part));
+    Background run(dir, {"--follow", "--threads", "2", "data.txt"}, "shot.png");
+    ASSERT_TRUE(wait_for_file(dir.file("first.png"))) << read_file_bytes(dir.file("stderr.txt"));
+    append(dir.file("data.txt"), data.substr(first_part, half_line - first_part));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    append(dir.file("data.txt"), data.substr(half_line));
+    ASSERT_EQ(run.wait(), 0) << read_file_bytes(dir.file("stderr.txt"));
+    const std::string expected = read_file_bytes(dir.file("expected.png"));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(read_file_bytes(dir.file("shot.png")) == expected) << "the final picture differs";
+}
+
 TEST(Follow, ACompareFileIsReadOnceAndTheFollowedPointsAreDrawnAfterIt) {
     const std::string data = example_data();
     const size_t first_part = after_line(data, 1000);

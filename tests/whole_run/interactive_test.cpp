@@ -22,7 +22,7 @@
 #include "interactive/inspector.h"
 #include "platform/machine/graphics.h"
 #include "scene/domain_window.h"
-#include "scene/plot.h"
+#include "support/oracles/plotting.h"
 #include "support/run_program.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // long or supply only some numbers all through (so every chunk boundary falls
 // among them). The report's count of points is pinned against a count of the
 // file's pieces made here, so every thread count losing or doubling the same
-// chunk does not pass unseen.
+// chunk does not pass unseen. The picture is the same with and without a report.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -112,6 +112,35 @@ TEST_P(EveryThreadCount, GivesTheSamePictureAndReport) {
         }
         EXPECT_TRUE(picture == first_picture) << "threads " << (*threads ? threads : "default");
         EXPECT_EQ(report, first_report) << "threads " << (*threads ? threads : "default");
+    }
+}
+
+// Without a report the workers prepare the points' pixel writes; with one,
+// or with --show-rejected, the drawing thread does, as the report sees each
+// point, the failed points' pixels in their places among them. The pictures
+// are the same for every thread count, with and without a report.
+TEST_P(EveryThreadCount, DrawsTheSamePictureWithAndWithoutAReport) {
+    TempDir dir;
+    dir.write("data.txt", GetParam().make());
+    auto picture = [&dir](std::vector<std::string> args) {
+        RunOptions options;
+        options.cwd = dir.path();
+        options.args = std::move(args);
+        options.args.push_back("data.txt");
+        options.env = {{"ENCONTRO_SNAPSHOT", dir.file("shot.png")}};
+        const RunResult run = run_encontro(options);
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        return read_file_bytes(dir.file("shot.png"));
+    };
+    const std::string plotted = picture({"--threads", "1", "--report-json", "report.json"});
+    const std::string rejected = picture({"--threads", "1", "--show-rejected"});
+    ASSERT_FALSE(plotted.empty());
+    for (const char* threads : {"1", "2", "7", ""}) {
+        std::vector<std::string> args;
+        if (*threads != '\0') args = {"--threads", threads};
+        EXPECT_TRUE(picture(args) == plotted) << "threads " << (*threads ? threads : "default");
+        args.push_back("--show-rejected");
+        EXPECT_TRUE(picture(args) == rejected) << "--show-rejected, threads " << (*threads ? threads : "default");
     }
 }
 

@@ -424,4 +424,27 @@ void clearviewport() {
 
 uint64_t drawing_stamp() { return platform::drawing_stamp(); }
 
+PixelTarget pixel_target() {
+    const Rect& r = draw_rect();
+    return {viewport_left,         viewport_top,          static_cast<int>(r.x0), static_cast<int>(r.y0),
+            static_cast<int>(r.x1), static_cast<int>(r.y1), screen().width};
+}
+
+void put_pixel_writes(const PixelWrite* writes, size_t count) {
+    platform::Screen& s = screen();
+    const auto width = static_cast<uint32_t>(s.width);
+    // NOTE: most writes find the pixel holding their colour already; only a
+    // change costs more than the comparison.
+    for (size_t i = 0; i < count; ++i) {
+        const PixelWrite w = writes[i];
+        const uint32_t index = w >> kPixelWriteColourBits;
+        const auto colour = static_cast<uint8_t>(w & 15u);
+        if (s.pixels[index] == colour) continue;
+        write_pixel(s, index % width, index / width, colour, Told::point);
+    }
+    // The ticks of the putpixels, after their writes, so that a present they
+    // lead to shows the screen between two points.
+    platform::drawing_ticks(count);
+}
+
 }  // namespace gfx

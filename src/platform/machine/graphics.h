@@ -2,6 +2,7 @@
 // Coordinates are relative to the viewport; nothing is ever written outside
 // the framebuffer, whatever the arguments. Colours use their low four bits.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace gfx {
@@ -56,5 +57,30 @@ void clearviewport();           // fills the viewport with index 0
 // style is set. Drawing done in one colour, done again in that colour while
 // the stamp is still the one taken after it, would change no pixel.
 uint64_t drawing_stamp();
+
+// Not of the old library: putpixels prepared on other threads and done later,
+// in order. A target is where putpixel(x, y) lands for the viewport in force
+// when it was taken (screen pixels, its clip rectangle inside the screen).
+struct PixelTarget {
+    int left, top;       // the viewport's top-left corner
+    int x0, y0, x1, y1;  // where drawing may write, both edges included; empty when inverted
+    int width;           // the framebuffer's row length
+};
+PixelTarget pixel_target();
+// A prepared putpixel: the framebuffer index << 4 | the colour's low four bits.
+using PixelWrite = uint32_t;
+constexpr int kPixelWriteColourBits = 4;
+// The write putpixel(x, y, colour) would do under target, or false when it
+// writes nothing (outside the clip). Any thread.
+inline bool target_write(const PixelTarget& target, int x, int y, int colour, PixelWrite* write) {
+    const int64_t sx = static_cast<int64_t>(target.left) + x, sy = static_cast<int64_t>(target.top) + y;
+    if (sx < target.x0 || sx > target.x1 || sy < target.y0 || sy > target.y1) return false;
+    *write = static_cast<PixelWrite>(sy * target.width + sx) << kPixelWriteColourBits | static_cast<PixelWrite>(colour & 15);
+    return true;
+}
+// Does the writes, in order, as the putpixels they stand for would (a
+// changed pixel stamped and told to a figure being recorded), for a target
+// taken while the screen's mode stays the one in force now.
+void put_pixel_writes(const PixelWrite* writes, size_t count);
 
 }  // namespace gfx

@@ -52,6 +52,17 @@ void drawing_tick() {
     check_quit();
 }
 
+void drawing_ticks(size_t calls) {
+    if (calls == 0) return;
+    if (calls < kTickCallsPerClockCheck - tick_calls) {
+        tick_calls += static_cast<unsigned>(calls);
+        return;
+    }
+    // NOTE: one look at the quit state for the calls, as the last of them would take.
+    tick_calls = static_cast<unsigned>((tick_calls + calls) % kTickCallsPerClockCheck);
+    check_quit();
+}
+
 void display_tick() {
     Backend* display = the_backend.get();
     if (display == nullptr || !display->live()) return;

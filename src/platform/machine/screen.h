@@ -1,6 +1,7 @@
 // Platform-internal state shared by the graphics library, the console and the
 // mouse driver: the framebuffer, the palette, the open backend.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +33,8 @@ void set_backend(std::unique_ptr<Backend> backend);
 // Called by drawing operations: every few hundred calls looks at the quit
 // state (check_quit), so long drawings are seen and the window keeps answering.
 void drawing_tick();
+// As many drawing calls at once.
+void drawing_ticks(size_t calls);
 // On a live display, presents and pumps when the last of these is 1/30 s old;
 // ends the program when the pump finds the window closed.
 void display_tick();

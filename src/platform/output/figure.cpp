@@ -20,9 +20,16 @@ bool figure_recording = false;
 namespace {
 
 constexpr size_t kPixels = size_t{kScreenWidth} * kMaxScreenHeight;
-// Shapes held before the left-out ones are dropped. A kept shape owns a pixel,
-// so at most kPixels are kept, and memory stays bounded whatever is drawn.
-constexpr size_t kCompactAt = 2 * kPixels;
+// The left-out shapes are dropped once the shapes held are twice those kept
+// at the last drop, and at least this many. A kept shape owns a pixel, so at
+// most kPixels are kept, and memory stays bounded whatever is drawn: a few
+// megabytes while few shapes stay in view, as when the same frames are drawn
+// again and again.
+constexpr size_t kLeastCompactAt = 16384;
+// A pixel set by a putpixel is a shape of its own whose only pixel it is, so
+// it needs no record: its owner value carries its colour.
+constexpr uint32_t kPixelOwner = 0x80000000u;
+bool is_pixel_owner(uint32_t owner) { return owner >= kPixelOwner; }
 // Length of the dash of a lone pixel of a line pattern, in units.
 constexpr double kMinimumDash = 1.0 / 64;
 // How far a dashed stroke reaches past its end pixels' centres, in units.
@@ -30,10 +37,10 @@ constexpr double kDashMargin = 1.0 / 32;
 
 __extension__ typedef __int128 Wide;
 
-enum class ShapeKind : uint8_t { line, pixel, text };
+enum class ShapeKind : uint8_t { line, text };
 
 struct Shape {
-    ShapeKind kind = ShapeKind::pixel;
+    ShapeKind kind = ShapeKind::line;
     uint8_t colour = 0;
     uint16_t pattern = 0xFFFF;
     uint32_t owned = 0;   // pixels whose last change this shape made
@@ -46,9 +53,12 @@ struct Shape {
 struct Recorder {
     bool requested = false;
     int width = kScreenWidth, height = kMaxScreenHeight;
-    std::vector<Shape> shapes;  // a shape's id is its index + 1
+    std::vector<Shape> shapes;  // lines and texts; a shape's id is its index + 1
+    size_t compact_at = kLeastCompactAt;
     std::vector<std::string> texts;
-    std::vector<uint32_t> owner;  // per pixel: id of the shape that last changed it, 0 for the background
+    // Per pixel: id of the shape that last changed it, 0 for the background,
+    // kPixelOwner | colour for a putpixel's.
+    std::vector<uint32_t> owner;
     Shape pending;                // the shape begun last, kept once it changes a pixel
     std::string pending_text;
     bool pending_open = false;
@@ -82,10 +92,21 @@ void drop_left_out_shapes() {
         kept.push_back(s);
         new_id[i + 1] = static_cast<uint32_t>(kept.size());
     }
-    for (uint32_t& o : rec.owner) o = new_id[o];
+    for (uint32_t& o : rec.owner)
+        if (!is_pixel_owner(o)) o = new_id[o];
     rec.shapes = std::move(kept);
     rec.texts = std::move(kept_texts);
     rec.current = 0;
+    rec.compact_at = std::max(kLeastCompactAt, 2 * rec.shapes.size());
+}
+
+// Makes the pixel's owner o, keeping the shapes' counts of the pixels they own.
+void set_owner(int64_t x, int64_t y, uint32_t o) {
+    uint32_t& old = rec.owner[pixel_index(x, y)];
+    if (old == o) return;
+    if (old != 0 && !is_pixel_owner(old)) --rec.shapes[old - 1].owned;
+    old = o;
+    if (o != 0 && !is_pixel_owner(o)) ++rec.shapes[o - 1].owned;
 }
 
 // Makes shape the one whose pixel changes follow; colour 0 erases.
@@ -93,7 +114,7 @@ void begin(const Shape& shape) {
     rec.current = 0;
     rec.pending_open = shape.colour != 0;
     if (!rec.pending_open) return;
-    if (rec.shapes.size() >= kCompactAt) drop_left_out_shapes();
+    if (rec.shapes.size() >= rec.compact_at) drop_left_out_shapes();
     rec.pending = shape;
 }
 
@@ -301,18 +322,13 @@ void add_pixels(int width, int height, std::vector<FigureItem>& items) {
         int64_t x = 0;
         while (y < height && x < width) {
             const uint32_t id = rec.owner[pixel_index(x, y)];
-            if (id == 0 || rec.shapes[id - 1].kind != ShapeKind::pixel) {
+            if (!is_pixel_owner(id)) {
                 ++x;
                 continue;
             }
-            const uint8_t colour = rec.shapes[id - 1].colour;
+            const auto colour = static_cast<uint8_t>(id & 15u);
             int64_t x1 = x;
-            while (x1 + 1 < width) {
-                const uint32_t next = rec.owner[pixel_index(x1 + 1, y)];
-                if (next == 0 || rec.shapes[next - 1].kind != ShapeKind::pixel || rec.shapes[next - 1].colour != colour)
-                    break;
-                ++x1;
-            }
+            while (x1 + 1 < width && rec.owner[pixel_index(x1 + 1, y)] == id) ++x1;
             auto it = open.find(x);
             if (it != open.end() && it->second.x1 == x1 && it->second.colour == colour && !it->second.extended) {
                 it->second.extended = true;
@@ -391,6 +407,7 @@ void figure_start(int width, int height) {
     rec.height = height;
     rec.shapes.clear();
     rec.texts.clear();
+    rec.compact_at = kLeastCompactAt;
     rec.pending_open = false;
     rec.current = 0;
     rec.keep_background = figure_recording && rec.background_requested;
@@ -418,16 +435,9 @@ void figure_begin_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t f
 }
 
 void figure_point_changed(int64_t x, int64_t y, uint8_t colour) {
-    if (colour == 0) {
-        rec.current = 0;
-        rec.pending_open = false;
-    } else {
-        if (rec.shapes.size() >= kCompactAt) drop_left_out_shapes();
-        rec.pending.kind = ShapeKind::pixel;
-        rec.pending.colour = colour;
-        rec.pending_open = true;
-    }
-    figure_pixel_changed(x, y);
+    rec.current = 0;
+    rec.pending_open = false;
+    set_owner(x, y, colour == 0 ? 0 : kPixelOwner | (colour & 15u));
 }
 
 void figure_begin_text(int64_t left, int64_t top, const char* text, int64_t clip_x0, int64_t clip_y0,
@@ -457,20 +467,13 @@ void figure_pixel_changed(int64_t x, int64_t y) {
         rec.shapes.back().owned = 0;
         rec.current = static_cast<uint32_t>(rec.shapes.size());
     }
-    uint32_t& o = rec.owner[pixel_index(x, y)];
-    if (o == rec.current) return;
-    if (o != 0) --rec.shapes[o - 1].owned;
-    o = rec.current;
-    if (o != 0) ++rec.shapes[o - 1].owned;
+    set_owner(x, y, rec.current);
 }
 
 void figure_area_cleared(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     for (int64_t y = y0; y <= y1; ++y) {
         for (int64_t x = x0; x <= x1; ++x) {
-            uint32_t& o = rec.owner[pixel_index(x, y)];
-            if (o == 0) continue;
-            --rec.shapes[o - 1].owned;
-            o = 0;
+            set_owner(x, y, 0);
         }
     }
 }
@@ -500,7 +503,7 @@ Figure recorded_figure(bool texts_as_text) {
     std::unordered_set<std::string> seen;
     for (size_t i = rec.shapes.size(); i-- > 0;) {
         const Shape& shape = rec.shapes[i];
-        if (shape.owned == 0 || shape.kind == ShapeKind::pixel) continue;
+        if (shape.owned == 0) continue;
         kept[i] = seen.insert(identity_of(shape)).second;
     }
     for (size_t i = 0; i < rec.shapes.size(); ++i) {

@@ -11,7 +11,8 @@
 // last shape that changed it, which is its colour on the screen. A kept
 // single pixel owns the only pixel it covers and nothing changed it since, so
 // pixels are painted last, merged into rectangles; the same pixel drawn twice
-// is one shape. Of identical lines or texts only the last is kept: drawing it
+// is one shape. Such a pixel is held as its colour in the pixel's owner, so
+// the points of a large file take no memory of their own. Of identical lines or texts only the last is kept: drawing it
 // again set all its pixels again, so the earlier one shows nothing of its own.
 //
 // Recording is off unless a figure was asked for before graphics started; the

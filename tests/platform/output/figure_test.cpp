@@ -433,6 +433,21 @@ TEST_F(FigureTest, MemoryStaysBoundedWhateverIsDrawn) {
     EXPECT_TRUE(paints_screen_exactly(figure));
 }
 
+// A domain window's frame drawn again after each point that landed on it:
+// every drawing is a new shape that covers the one before, and the held ones
+// stay few (the points themselves hold none), with the figure still exact.
+TEST_F(FigureTest, FramesDrawnAgainAndAgainHoldFewShapes) {
+    for (int n = 0; n < 300'000; ++n) {
+        gfx::setcolor(8);
+        gfx::rectangle(5, 10, 155, 160);
+        gfx::line(5, 85, 155, 85);
+        gfx::putpixel(5 + n % 151, n % 2 ? 10 : 85, 3);
+    }
+    EXPECT_LE(platform::figure_shapes_held(), size_t{40'000});
+    const Figure figure = platform::recorded_figure();
+    EXPECT_TRUE(paints_screen_exactly(figure));
+}
+
 // Graphics without a figure asked for record nothing, and recording changes
 // no pixel of the screen.
 TEST(FigureOff, NothingIsRecordedUnlessAsked) {

@@ -1,5 +1,6 @@
-// Reading a text file in large chunks, handed out in exactly the pieces that
-// fgets with a 200-byte buffer would give: the characters up to and including
+// The test oracle of the point pipeline's reading: a text file read in large
+// chunks, handed out in exactly the pieces that fgets with a 200-byte buffer
+// would give: the characters up to and including
 // the line end, at most 199 of them. Each piece is zero-terminated in place.
 // Every chunk read, and every wait for the bytes of a pipe or a device, looks
 // at the quit state (platform::check_quit), so an endless or a silent input
@@ -8,7 +9,8 @@
 #include <cstddef>
 #include <cstdio>
 
-constexpr size_t kLinePieceMax = 199;         // characters in one piece at most
+#include "datafiles/line_scanner.h"
+
 constexpr size_t kLineReaderChunk = 64 * 1024;  // bytes read from the file at a time
 
 struct LineReader {

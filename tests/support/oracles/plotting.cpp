@@ -1,5 +1,5 @@
 // Plotting a point of the 3D space: its pixel, or a 2 x 2 block from it.
-#include "scene/plot.h"
+#include "support/oracles/plotting.h"
 
 #include "base/numbers.h"
 #include "geometry/view.h"

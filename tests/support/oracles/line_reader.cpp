@@ -1,5 +1,5 @@
 // Chunked reading of a file in the pieces of a 200-byte fgets.
-#include "datafiles/line_reader.h"
+#include "support/oracles/line_reader.h"
 
 #include <poll.h>
 #include <sys/stat.h>
