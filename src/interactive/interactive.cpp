@@ -140,6 +140,13 @@ bool in_a_domain_window() {
            mouse_in_box(settings.a_domg, settings.b_domg, settings.c_domg, settings.d_domg) != 0;
 }
 
+// The drag under way follows the pointer to (x, y).
+void follow_drag(Session& s, int16_t x, int16_t y) {
+    if (x != s.press_x || y != s.press_y) s.dragged = true;
+    if (s.drag == Drag::turn) change_view(s, turned_view(s.drag_start, x - s.press_x, y - s.press_y));
+    if (s.drag == Drag::move) change_view(s, moved_view(s.drag_start, x - s.press_x, y - s.press_y));
+}
+
 // One reading of the mouse: the wheel, then a drag begun, under way or ended.
 void mouse_pass(Session& s) {
     int16_t x = 0, y = 0, notches = 0;
@@ -154,11 +161,12 @@ void mouse_pass(Session& s) {
         if (in_a_domain_window()) s.drag = Drag::click;
         else s.drag = (button == 1 || con::shift_held() != 0) ? Drag::move : Drag::turn;
     } else if (s.drag != Drag::none && down) {
-        if (x != s.press_x || y != s.press_y) s.dragged = true;
-        if (s.drag == Drag::turn) change_view(s, turned_view(s.drag_start, x - s.press_x, y - s.press_y));
-        if (s.drag == Drag::move) change_view(s, moved_view(s.drag_start, x - s.press_x, y - s.press_y));
+        follow_drag(s, x, y);
     } else if (s.drag != Drag::none) {
-        // Released: a press that did not move is a click, which pins the point under it.
+        // Released. NOTE: a window delivers the last moves and the release in
+        // one go when they come fast, so the drag ends where the pointer is now.
+        follow_drag(s, x, y);
+        // A press that did not move is a click, which pins the point under it.
         if (!s.dragged) pin(s, point_near(s.press_x, s.press_y));
         s.drag = Drag::none;
     }
