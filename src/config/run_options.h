@@ -1,6 +1,7 @@
 // What the command line asks of the run, beside the settings record: one plain
 // record that the command line fills and the parts of the run read.
 #pragma once
+#include <array>
 
 struct RunOptions {
     const char* data_file = nullptr;    // the first argument that is not an option; "-": standard input
@@ -23,3 +24,13 @@ struct RunOptions {
     double coverage_radius = 0.1;       // --coverage-radius: a sample is covered by a point this near
     bool show_missed = false;           // --show-missed: the samples no point covers drawn in white
 };
+
+// A file the run writes, with the option that names it (file nullptr: not asked for).
+struct NamedOutput {
+    const char* option;
+    const char* file;
+};
+// The files the options write: the screen file, the JSON report, the rejects.
+inline std::array<NamedOutput, 3> named_outputs(const RunOptions& options) {
+    return {{{"--output", options.output}, {"--report-json", options.report_json}, {"--rejects", options.rejects}}};
+}

@@ -250,13 +250,7 @@ bool names_existing_file(const char* argument) {
 // An output that would overwrite the data file, or another output, or a compare
 // file that is standard input as the data file is: the problem, or "".
 std::string colliding_outputs(const RunOptions& options) {
-    struct Output {
-        const char* option;
-        const char* file;
-    };
-    const Output outputs[] = {{"--output", options.output},
-                              {"--report-json", options.report_json},
-                              {"--rejects", options.rejects}};
+    const auto outputs = named_outputs(options);
     const char* data_file = std::strcmp(options.data_file, "-") == 0 ? "/dev/stdin" : options.data_file;
     const char* compare = options.compare;
     if (compare != nullptr && std::strcmp(compare, "-") == 0) compare = "/dev/stdin";
@@ -264,7 +258,7 @@ std::string colliding_outputs(const RunOptions& options) {
         return "option '--compare': standard input is already the data file";
     }
     for (size_t i = 0; i < std::size(outputs); ++i) {
-        const Output& out = outputs[i];
+        const NamedOutput& out = outputs[i];
         // Standard output may take several reports one after the other.
         if (out.file == nullptr || std::strcmp(out.file, "-") == 0) continue;
         if (platform::same_file_place(out.file, data_file)) {

@@ -27,14 +27,8 @@ int note_run_files(const RunOptions& options, const char* data_file, const char*
     if (settings.x_subdiv != 0) platform::note_run_file(settings.subdiv_file, FileUse::input, "the subdivision file");
     platform::note_run_file(std::getenv("ENCONTRO_INPUT"), FileUse::input, "the input script");
 
-    struct Output {
-        const char* option;
-        const char* file;
-    };
-    const Output outputs[] = {{"--output", options.output},
-                              {"--report-json", options.report_json},
-                              {"--rejects", options.rejects}};
-    for (const Output& out : outputs) {
+    const auto outputs = named_outputs(options);
+    for (const NamedOutput& out : outputs) {
         // Standard output may take several reports one after the other.
         if (out.file == nullptr || std::string(out.file) == "-") continue;
         const std::string role = platform::clashing_run_file(out.file, FileUse::output);

@@ -44,6 +44,15 @@ void* open_library(const char* name, std::string& failure) {
 
 }  // namespace
 
+bool finish_cairo_surface(const Cairo& c, cairo_surface_t* surface, cairo_status_t status, std::string& cairo_error) {
+    c.cairo_surface_finish(surface);
+    if (status == CAIRO_STATUS_SUCCESS) status = c.cairo_surface_status(surface);
+    c.cairo_surface_destroy(surface);
+    if (status == CAIRO_STATUS_SUCCESS) return true;
+    if (status != CAIRO_STATUS_WRITE_ERROR) cairo_error = c.cairo_status_to_string(status);
+    return false;
+}
+
 const Cairo* load_cairo(std::string* error) {
     static Cairo cairo;
     static bool tried = false;

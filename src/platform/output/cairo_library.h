@@ -41,6 +41,13 @@ struct Cairo {
 // Loads cairo once; nullptr, with *error set, when it cannot be loaded.
 const Cairo* load_cairo(std::string* error);
 
+// Finishes and frees a surface that was drawn with the given status. True when
+// that and the surface's own status are success; otherwise false, with
+// cairo_error set to cairo's reason unless the failure was in writing the file
+// (whose reason the writer knows).
+bool finish_cairo_surface(const Cairo& cairo, cairo_surface_t* surface, cairo_status_t status,
+                          std::string& cairo_error);
+
 // A font face of cairo made from a font file through FreeType (loaded once);
 // nullptr, with *error set, when the file or FreeType cannot be read. The face
 // lives as long as the program.

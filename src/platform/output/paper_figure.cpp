@@ -518,12 +518,7 @@ bool write_paper_figure(const char* file, const Figure& figure, const PaperNotes
                 if (std::fwrite(png.data(), 1, png.size(), out) != png.size()) status = CAIRO_STATUS_WRITE_ERROR;
             }
         }
-        c.cairo_surface_finish(surface);
-        if (status == CAIRO_STATUS_SUCCESS) status = c.cairo_surface_status(surface);
-        c.cairo_surface_destroy(surface);
-        if (status == CAIRO_STATUS_SUCCESS) return true;
-        if (status != CAIRO_STATUS_WRITE_ERROR) cairo_error = c.cairo_status_to_string(status);
-        return false;
+        return finish_cairo_surface(c, surface, status, cairo_error);
     };
     std::string write_error;
     if (write_file_atomically(file, fill, &write_error)) return true;

@@ -109,12 +109,7 @@ bool write_figure(const char* file, const Figure& figure, FigureFormat format, s
         paint_figure(c, cr, figure, 1.0);
         cairo_status_t status = c.cairo_status(cr);
         c.cairo_destroy(cr);
-        c.cairo_surface_finish(surface);
-        if (status == CAIRO_STATUS_SUCCESS) status = c.cairo_surface_status(surface);
-        c.cairo_surface_destroy(surface);
-        if (status == CAIRO_STATUS_SUCCESS) return true;
-        if (status != CAIRO_STATUS_WRITE_ERROR) cairo_error = c.cairo_status_to_string(status);
-        return false;
+        return finish_cairo_surface(c, surface, status, cairo_error);
     };
     std::string write_error;
     if (platform::write_file_atomically(file, fill, &write_error)) return true;
