@@ -36,6 +36,13 @@ struct CellPair {
     Box f, g;
 };
 
+// Which samples one file's passing points cover, and how many of its points are far.
+struct Marks {
+    std::unique_ptr<SampleIndex> index;
+    std::atomic<uint64_t> far_points{0};
+    CoverageFigures figures;  // the last made
+};
+
 struct Coverage {
     double radius = 0;
     ReferenceSamples reference;
@@ -44,6 +51,10 @@ struct Coverage {
     bool subdivision = false;
     std::vector<CellPair> pairs;
     CoverageFigures figures;  // the last made
+    // The compare file's marks, made when it starts, and whether the points now go there.
+    // NOTE: a look-up holds its own marks, so the compare file's is a second look-up of the same samples.
+    std::unique_ptr<Marks> compared;
+    bool marking_compared = false;
 };
 
 std::unique_ptr<Coverage> coverage;
@@ -88,19 +99,20 @@ SubdivisionCoverage subdivision_figures(const Coverage& run) {
     return result;
 }
 
-CoverageFigures make_figures(const Coverage& run) {
+// The figures of the samples index covers, far being its file's far points.
+CoverageFigures make_figures(const Coverage& run, const SampleIndex& index, uint64_t far) {
     CoverageFigures figures;
     figures.radius = run.radius;
     figures.reference_length = run.reference.length;
     figures.components = static_cast<int>(run.reference.components.size());
-    figures.far_points = run.far_points.load();
+    figures.far_points = far;
     const std::vector<ReferenceSample>& samples = run.reference.samples;
     for (size_t c = 0; c < run.reference.components.size(); ++c) {
         const SampledComponent& component = run.reference.components[c];
         double covered = 0;
         size_t covered_count = 0;
         for (size_t k = 0; k < component.count; ++k) {
-            if (!run.index->covered(component.first + k)) continue;
+            if (!index.covered(component.first + k)) continue;
             covered += component.share(k);
             ++covered_count;
         }
@@ -110,14 +122,17 @@ CoverageFigures make_figures(const Coverage& run) {
         if (covered_count == component.count) ++figures.components_covered;
         else if (covered_count == 0) ++figures.components_missed;
         else ++figures.components_partly;
+        const ComponentCovered state = covered_count == component.count ? ComponentCovered::all
+                                       : covered_count == 0             ? ComponentCovered::none
+                                                                        : ComponentCovered::partly;
         figures.component_list.push_back({component.length, component.length > 0 ? covered / component.length : 0,
-                                          component.umin, component.umax, component.vmin, component.vmax});
+                                          component.umin, component.umax, component.vmin, component.vmax, state});
         if (covered_count == component.count) continue;
         // The runs of uncovered samples; a closed component's run may pass its first sample.
         const size_t n = component.count;
         size_t start = 0;
         if (component.closed && covered_count > 0) {
-            while (!run.index->covered(component.first + start)) ++start;
+            while (!index.covered(component.first + start)) ++start;
         }
         auto add_gap = [&](size_t first, size_t count) {
             double length = 0;
@@ -137,7 +152,7 @@ CoverageFigures make_figures(const Coverage& run) {
         size_t run_first = 0, run_count = 0;
         for (size_t step = 0; step < n; ++step) {
             const size_t k = (start + step) % n;
-            if (!run.index->covered(component.first + k)) {
+            if (!index.covered(component.first + k)) {
                 if (run_count == 0) run_first = k;
                 ++run_count;
                 continue;
@@ -157,6 +172,11 @@ CoverageFigures make_figures(const Coverage& run) {
 }  // namespace
 
 void take_passed_point(const SurfacePoint& f) {
+    if (coverage->marking_compared) {
+        Marks& marks = *coverage->compared;
+        if (!marks.index->mark_near(f)) marks.far_points.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     if (!coverage->index->mark_near(f)) coverage->far_points.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -202,8 +222,32 @@ const CoverageFigures& coverage_figures() {
     if (!coverage) return none;
     // NOTE: made again at each call, so that a report asked for while points
     // still come (the page asks for one as the run goes on) is up to date.
-    coverage->figures = make_figures(*coverage);
+    coverage->figures = make_figures(*coverage, *coverage->index, coverage->far_points.load());
     return coverage->figures;
+}
+
+void start_compare_coverage() {
+    if (!coverage) return;
+    if (!coverage->compared) {
+        auto marks = std::make_unique<Marks>();
+        marks->index = std::make_unique<SampleIndex>(coverage->reference.samples, coverage->radius);
+        coverage->compared = std::move(marks);
+    }
+    coverage->marking_compared = true;
+}
+
+void end_compare_coverage() {
+    if (coverage) coverage->marking_compared = false;
+}
+
+bool compare_coverage_started() { return coverage != nullptr && coverage->compared != nullptr; }
+
+const CoverageFigures& compare_coverage_figures() {
+    static const CoverageFigures none;
+    if (!compare_coverage_started()) return none;
+    Marks& marks = *coverage->compared;
+    marks.figures = make_figures(*coverage, *marks.index, marks.far_points.load());
+    return marks.figures;
 }
 
 bool coverage_has_long_gap() {

@@ -28,9 +28,13 @@ struct CoverageGap {
     double middle_u, middle_v, middle_x, middle_y, middle_z;  // the sample halfway along it
 };
 
+// How much of a component the points cover: every sample, some, none.
+enum class ComponentCovered { all, partly, none };
+
 struct ComponentCoverage {
     double length, covered_fraction;
     double umin, umax, vmin, vmax;
+    ComponentCovered covered;
 };
 
 struct SubdivisionCoverage {
@@ -52,13 +56,25 @@ struct CoverageFigures {
 
 // The figures of the points taken so far (valid until the next call).
 const CoverageFigures& coverage_figures();
+
+// The compare file's coverage: the same reference and samples, marked apart
+// by the compare file's passing points. From start_compare_coverage on, the
+// points that pass mark the compare file's marks (made at the first call);
+// from end_compare_coverage on, the data file's again. Both do nothing
+// without coverage. Call them between stages, never while one runs.
+void start_compare_coverage();
+void end_compare_coverage();
+bool compare_coverage_started();
+// The compare file's figures so far (valid until the next call); all 0 before start_compare_coverage.
+const CoverageFigures& compare_coverage_figures();
 // A gap is longer than twice the radius.
 bool coverage_has_long_gap();
 // Draws every uncovered sample in white: in the 3D view as the points are
 // drawn, and in both domain windows, at (u, v) and at (F_x, F_y).
 void draw_missed_samples();
 
-// The pieces, for tests: a passing point taken (any thread), and a cell pair taken.
+// The pieces, for tests: a passing point taken (any thread) into the marks
+// of the file being read, and a cell pair taken.
 void take_passed_point(const SurfacePoint& f);
 void take_cell_pair(const DomainRange& f_cell, const DomainRange& g_cell);
 // Forgets everything (as at program start).

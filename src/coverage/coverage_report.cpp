@@ -1,6 +1,7 @@
 // The coverage figures as JSON and as the summary's lines.
 #include "coverage/coverage_report.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +20,23 @@ std::string gap_json(const CoverageGap& gap) {
            ", \"z\": " + coverage_number(gap.middle_z) + "}}";
 }
 
+const char* covered_json(ComponentCovered covered) {
+    switch (covered) {
+        case ComponentCovered::all: return ", \"covered\": true";
+        case ComponentCovered::partly: return ", \"covered\": \"partly\"";
+        case ComponentCovered::none: break;
+    }
+    return ", \"covered\": false";
+}
+
+// A component's share covered, as the comparison shows it.
+std::string covered_text(const ComponentCoverage& c) {
+    if (c.covered == ComponentCovered::none) return "missed";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %%", 100 * c.covered_fraction);
+    return text;
+}
+
 }  // namespace
 
 std::string coverage_number(double value) {
@@ -34,38 +52,40 @@ std::string coverage_number(double value) {
     return text;
 }
 
-void write_coverage_json(std::FILE* out, const CoverageFigures& f) {
-    std::fprintf(out, "  \"coverage\": {\n");
-    std::fprintf(out, "    \"radius\": %s,\n", coverage_number(f.radius).c_str());
-    std::fprintf(out, "    \"reference_length\": %s,\n", coverage_number(f.reference_length).c_str());
-    std::fprintf(out, "    \"covered_length\": %s,\n", coverage_number(f.covered_length).c_str());
-    std::fprintf(out, "    \"covered_fraction\": %s,\n", coverage_number(f.covered_fraction).c_str());
-    std::fprintf(out, "    \"components\": %d,\n", f.components);
-    std::fprintf(out, "    \"components_covered\": %d,\n", f.components_covered);
-    std::fprintf(out, "    \"components_missed\": %d,\n", f.components_missed);
-    std::fprintf(out, "    \"far_points\": %" PRIu64 ",\n", f.far_points);
-    std::fprintf(out, "    \"largest_gap\": %s,\n", f.gaps.empty() ? "null" : gap_json(f.gaps.front()).c_str());
-    std::fprintf(out, "    \"gaps\": [");
+void write_coverage_json(std::FILE* out, const CoverageFigures& f, const std::string& indent, bool name_covered) {
+    const char* in = indent.c_str();
+    std::fprintf(out, "%s\"coverage\": {\n", in);
+    std::fprintf(out, "%s  \"radius\": %s,\n", in, coverage_number(f.radius).c_str());
+    std::fprintf(out, "%s  \"reference_length\": %s,\n", in, coverage_number(f.reference_length).c_str());
+    std::fprintf(out, "%s  \"covered_length\": %s,\n", in, coverage_number(f.covered_length).c_str());
+    std::fprintf(out, "%s  \"covered_fraction\": %s,\n", in, coverage_number(f.covered_fraction).c_str());
+    std::fprintf(out, "%s  \"components\": %d,\n", in, f.components);
+    std::fprintf(out, "%s  \"components_covered\": %d,\n", in, f.components_covered);
+    std::fprintf(out, "%s  \"components_missed\": %d,\n", in, f.components_missed);
+    std::fprintf(out, "%s  \"far_points\": %" PRIu64 ",\n", in, f.far_points);
+    std::fprintf(out, "%s  \"largest_gap\": %s,\n", in, f.gaps.empty() ? "null" : gap_json(f.gaps.front()).c_str());
+    std::fprintf(out, "%s  \"gaps\": [", in);
     for (size_t i = 0; i < f.gaps.size(); ++i)
-        std::fprintf(out, "%s\n      %s", i == 0 ? "" : ",", gap_json(f.gaps[i]).c_str());
-    std::fprintf(out, "%s],\n", f.gaps.empty() ? "" : "\n    ");
-    std::fprintf(out, "    \"component_list\": [");
+        std::fprintf(out, "%s\n%s    %s", i == 0 ? "" : ",", in, gap_json(f.gaps[i]).c_str());
+    std::fprintf(out, "%s%s],\n", f.gaps.empty() ? "" : "\n  ", f.gaps.empty() ? "" : in);
+    std::fprintf(out, "%s  \"component_list\": [", in);
     for (size_t i = 0; i < f.component_list.size(); ++i) {
         const ComponentCoverage& c = f.component_list[i];
-        std::fprintf(out, "%s\n      {\"length\": %s, \"covered_fraction\": %s, \"u\": [%s, %s], \"v\": [%s, %s]}",
-                     i == 0 ? "" : ",", coverage_number(c.length).c_str(), coverage_number(c.covered_fraction).c_str(),
-                     coverage_number(c.umin).c_str(), coverage_number(c.umax).c_str(),
-                     coverage_number(c.vmin).c_str(), coverage_number(c.vmax).c_str());
+        std::fprintf(out, "%s\n%s    {\"length\": %s, \"covered_fraction\": %s, \"u\": [%s, %s], \"v\": [%s, %s]%s}",
+                     i == 0 ? "" : ",", in, coverage_number(c.length).c_str(),
+                     coverage_number(c.covered_fraction).c_str(), coverage_number(c.umin).c_str(),
+                     coverage_number(c.umax).c_str(), coverage_number(c.vmin).c_str(), coverage_number(c.vmax).c_str(),
+                     name_covered ? covered_json(c.covered) : "");
     }
-    std::fprintf(out, "%s]", f.component_list.empty() ? "" : "\n    ");
+    std::fprintf(out, "%s%s]", f.component_list.empty() ? "" : "\n  ", f.component_list.empty() ? "" : in);
     if (f.subdivision.asked) {
         std::fprintf(out,
-                     ",\n    \"subdivision\": {\"pairs\": %" PRId64 ", \"reference_outside_length\": %s, "
+                     ",\n%s  \"subdivision\": {\"pairs\": %" PRId64 ", \"reference_outside_length\": %s, "
                      "\"pairs_without_reference\": %" PRId64 "}",
-                     f.subdivision.pairs, coverage_number(f.subdivision.reference_outside_length).c_str(),
+                     in, f.subdivision.pairs, coverage_number(f.subdivision.reference_outside_length).c_str(),
                      f.subdivision.pairs_without_reference);
     }
-    std::fprintf(out, "\n  }");
+    std::fprintf(out, "\n%s}", in);
 }
 
 void write_coverage_summary(std::FILE* out, const CoverageFigures& f) {
@@ -92,4 +112,38 @@ void write_coverage_summary(std::FILE* out, const CoverageFigures& f) {
                           " holding none of it\n",
                      f.subdivision.pairs, f.subdivision.reference_outside_length, f.subdivision.pairs_without_reference);
     }
+}
+
+void write_coverage_comparison(std::FILE* out, const CoverageFigures& a, const CoverageFigures& b) {
+    auto row = [out](const char* label, const std::string& first, const std::string& second) {
+        std::fprintf(out, "  %-21s %14s %14s\n", label, first.c_str(), second.c_str());
+    };
+    auto figure = [](const char* format, double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, format, value);
+        return std::string(text);
+    };
+    row("covered fraction", figure("%.1f %%", 100 * a.covered_fraction), figure("%.1f %%", 100 * b.covered_fraction));
+    row("covered length", figure("%.4g", a.covered_length), figure("%.4g", b.covered_length));
+    row("components covered", std::to_string(a.components_covered), std::to_string(b.components_covered));
+    row("components partly", std::to_string(a.components_partly), std::to_string(b.components_partly));
+    row("components missed", std::to_string(a.components_missed), std::to_string(b.components_missed));
+    row("largest gap", a.gaps.empty() ? "none" : figure("%.4g", a.gaps.front().length),
+        b.gaps.empty() ? "none" : figure("%.4g", b.gaps.front().length));
+    row("far points", std::to_string(a.far_points), std::to_string(b.far_points));
+    // NOTE: both are made from the same reference; should the lists differ in
+    // length, only the components both hold are compared.
+    const size_t both = std::min(a.component_list.size(), b.component_list.size());
+    int named = 0;
+    for (size_t i = 0; i < both; ++i) {
+        const ComponentCoverage& first = a.component_list[i];
+        const ComponentCoverage& second = b.component_list[i];
+        const bool first_misses = first.covered == ComponentCovered::none;
+        if (first_misses == (second.covered == ComponentCovered::none)) continue;
+        if (named++ == 0) std::fprintf(out, "  Components that one file covers and the other misses:\n");
+        std::fprintf(out, "    component %zu, u in [%.4f, %.4f], v in [%.4f, %.4f], %.4g long: first %s, second %s\n", i,
+                     first.umin, first.umax, first.vmin, first.vmax, first.length, covered_text(first).c_str(),
+                     covered_text(second).c_str());
+    }
+    if (named == 0) std::fprintf(out, "  No component is covered by one file and missed by the other.\n");
 }

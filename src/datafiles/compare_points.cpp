@@ -48,8 +48,6 @@ private:
 PointFileSummary plot_compare_points(FILE* file, const char* file_name, const PointStageOptions& options) {
     PointStageOptions once = options;
     once.follow = false;
-    // NOTE: what measures the data file's points (the coverage) does not take these.
-    once.measured = false;
     const OneColour one_colour;
     const PointColours green(kComparePointColour);
     return plot_intersection_points(file, file_name, once);

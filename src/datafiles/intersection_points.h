@@ -13,7 +13,7 @@ struct PointStageOptions {
     int threads = 0;      // threads that read, scan and check; 0: the machine's cores
     bool follow = false;  // keep reading the file as it grows (follow_intersection_points)
     size_t chunk_bytes = 64 * 1024;  // bytes a chunk of the pipeline holds at most (tests place its boundaries)
-    bool measured = true;  // the points that pass go to the passed-point sink too (a compare file's do not)
+    bool measured = true;  // the points that pass go to the passed-point sink too
 };
 
 // One point the stage has checked, as its observer sees it.

@@ -193,14 +193,16 @@ FILE* open_compare_file(const RunOptions& options, bool& refused) {
     return nullptr;
 }
 
-// Reads the compare file into its own report and draws it over the data
-// file's points; the data file's observer is set again after.
+// Reads the compare file into its own report (and its own coverage) and draws
+// it over the data file's points; the data file's observer is set again after.
 void plot_compare_file(FILE* file, const CommandLine& command, const PointStageOptions& stage_options) {
     const RunOptions& options = command.options;
     const char* name = std::strcmp(options.compare, "-") == 0 ? "/dev/stdin" : options.compare;
     start_compare_report(options.compare);
+    start_compare_coverage();
     set_point_observer(compare_file_observer(options), false);
     const PointFileSummary summary = plot_compare_points(file, name, stage_options);
+    end_compare_coverage();
     end_compare_report(summary);
     set_point_observer(data_file_observer(options), false);
     hint_if_asked(command.options_given, options.compare, summary);

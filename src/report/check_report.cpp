@@ -294,10 +294,11 @@ void write_report_object(std::FILE* out, const CheckReport& report, ReportedFile
     write_distance_json(out, indent, "distance_g", report.g);
     std::fprintf(out, ",\n");
     write_distance_json(out, indent, "distance_fg", report.fg);
-    if (file == ReportedFile::data && coverage_started()) {
-        // NOTE: the coverage is measured for the data file's points.
+    if (coverage_started() && (file == ReportedFile::data || compare_coverage_started())) {
+        // NOTE: with a compare file each file's components say whether its points cover them.
         std::fprintf(out, ",\n");
-        write_coverage_json(out, coverage_figures());
+        write_coverage_json(out, file == ReportedFile::data ? coverage_figures() : compare_coverage_figures(), indent,
+                            comparing);
     }
     if (added_section.json_keys != nullptr) added_section.json_keys(out, file, in);
     if (file == ReportedFile::data && comparing) {
@@ -405,6 +406,11 @@ void write_comparison(std::FILE* out) {
     worst_row("worst distance to F", a.f, b.f);
     worst_row("worst distance to G", a.g, b.g);
     worst_row("worst F to G", a.fg, b.fg);
+    if (coverage_started() && compare_coverage_started()) {
+        const CoverageFigures& first = coverage_figures();
+        std::fprintf(out, "  Coverage within %g\n", first.radius);
+        write_coverage_comparison(out, first, compare_coverage_figures());
+    }
     if (added_section.comparison_lines != nullptr) added_section.comparison_lines(out);
 }
 

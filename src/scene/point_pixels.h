@@ -22,8 +22,8 @@ struct PointPixelPlan {
     DomainBox box_f, box_g;
     DomainRange range_f, range_g;
     bool distance_colours;  // each point in the colour of its distance (distance_colours.h)
-    // Its passing points are also handed to what measures the data file's
-    // points (the coverage); not a compare file's.
+    // Its passing points are also handed to what measures them (the
+    // coverage, which marks each file's apart); false keeps a stage's out.
     bool measured = true;
 };
 PointPixelPlan point_pixel_plan();  // one thread only (the view's cache)

@@ -1076,7 +1076,13 @@ TEST_F(CheckReportRun, TheCoverageIsTheDataFilesOwnWhateverTheCompareFileHolds) 
     const std::string coverage_alone = alone.substr(from_alone, alone.rfind("\n}\n") - from_alone);
     const size_t compare_key = json.find(",\n  \"compare\": {");
     ASSERT_NE(compare_key, std::string::npos) << json;
-    EXPECT_EQ(json.substr(from, compare_key - from), coverage_alone);
+    // Comparing, each component also says whether the file covers it; the figures are those of the file alone.
+    std::string data_coverage = json.substr(from, compare_key - from);
+    EXPECT_NE(data_coverage.find(", \"covered\": false}"), std::string::npos) << data_coverage;
+    for (const std::string key : {", \"covered\": true", ", \"covered\": false", ", \"covered\": \"partly\""}) {
+        for (size_t k; (k = data_coverage.find(key)) != std::string::npos;) data_coverage.erase(k, key.size());
+    }
+    EXPECT_EQ(data_coverage, coverage_alone);
     EXPECT_NE(coverage_alone.find("\"components_missed\": 1,"), std::string::npos) << coverage_alone;
 }
 
@@ -1138,7 +1144,8 @@ TEST_F(CheckReportRun, ToleranceAndCompareValuesThatCannotBeUsedAreRefused) {
 // --- The page of these options ---------------------------------------------
 
 // The page quotes what the program prints: its file with incomplete lines and
-// their rejects, the summary under other tolerances, the hint, the comparison.
+// their rejects, the summary under other tolerances, the hint, the comparison
+// (without and with coverage).
 TEST_F(CheckReportRun, TheCheckingPageShowsWhatTheProgramPrints) {
     const std::string page = read_file_bytes(std::string(ENCONTRO_SOURCE_DIR) + "/docs/checking.md");
     ASSERT_FALSE(page.empty());
@@ -1173,6 +1180,12 @@ TEST_F(CheckReportRun, TheCheckingPageShowsWhatTheProgramPrints) {
     ASSERT_EQ(compared.exit_status, kExitDone);
     const std::string comparison = compared.out.substr(compared.out.find("Compared: "));
     EXPECT_NE(page.find("```\n" + comparison + "```\n"), std::string::npos) << comparison;
+    // With coverage: the comparison goes on with both coverages and the loop the second file misses.
+    const RunResult covered = run({"--compare", "sem_laco.txt", "--coverage", "--report", "dados.txt"});
+    ASSERT_EQ(covered.exit_status, kExitDone);
+    const std::string both = covered.out.substr(covered.out.find("Compared: "));
+    ASSERT_EQ(both.rfind(comparison.substr(0, comparison.size() - 1), 0), 0u) << both;  // the same table, then more
+    EXPECT_NE(page.find("```\n" + both + "```\n"), std::string::npos) << both;
 
     const RunResult absent = run({"--compare", "new.txt", "dados.txt"});
     EXPECT_NE(page.find("```\n" + absent.err + "```\n"), std::string::npos) << absent.err;

@@ -347,3 +347,139 @@ TEST(CoverageRun, CoverageAloneIsPrintedWithoutAReport) {
 }
 
 }  // namespace
+
+// A report's coverage member at indent, up to its closing brace, with the
+// components' "covered" keys taken out and its indentation brought to two blanks.
+std::string coverage_member(const std::string& json, const std::string& indent) {
+    const size_t at = json.find("\n" + indent + "\"coverage\": {\n");
+    if (at == std::string::npos) return "no coverage at indent " + std::to_string(indent.size());
+    const size_t end = json.find("\n" + indent + "}", at + 1);
+    std::string member = json.substr(at, end + indent.size() + 2 - at);
+    for (const std::string key : {", \"covered\": true", ", \"covered\": false", ", \"covered\": \"partly\""}) {
+        for (size_t k; (k = member.find(key)) != std::string::npos;) member.erase(k, key.size());
+    }
+    std::string brought;
+    for (size_t from = 0, line; from < member.size(); from = line + 1) {
+        line = member.find('\n', from);
+        if (line == std::string::npos) line = member.size();
+        std::string text = member.substr(from, line - from);
+        if (from > 0) {
+            if (text.compare(0, indent.size(), indent) != 0) return "a line not at the member's indent: " + text;
+            text = "  " + text.substr(indent.size());
+        }
+        brought += text + (line < member.size() ? "\n" : "");
+    }
+    return brought;
+}
+
+// A row of the comparison's table: its label, then the first file's and the second's figures.
+std::string side_by_side(const char* label, const std::string& first, const std::string& second) {
+    char row[128];
+    std::snprintf(row, sizeof row, "\n  %-21s %14s %14s\n", label, first.c_str(), second.c_str());
+    return row;
+}
+
+// The "covered" key of each entry of a report's component_list, from its coverage member at indent on.
+std::vector<std::string> covered_keys(const std::string& json, const std::string& indent) {
+    std::vector<std::string> keys;
+    const size_t at = json.find("\n" + indent + "\"coverage\": {\n");
+    if (at == std::string::npos) return keys;
+    const size_t list = json.find("\"component_list\": [", at);
+    const size_t end = json.find("\n" + indent + "  ]", list);
+    for (size_t entry = json.find("{\"length\": ", list); entry < end; entry = json.find("{\"length\": ", entry + 1)) {
+        const size_t key = json.find("\"covered\": ", entry);
+        const size_t close = json.find('}', entry);
+        keys.push_back(key < close ? json.substr(key + 11, close - key - 11) : "(none)");
+    }
+    return keys;
+}
+
+TEST(CoverageRun, TheCompareFileIsMeasuredApartAndTheReportNamesWhatOneMisses) {
+    TempDir dir;
+    dir.write("whole.txt", data_file());
+    dir.write("lacking.txt", data_file(-1.5));  // without component 3
+    const RunResult whole = run_in(dir, {"--coverage", "--report-json", "-", "whole.txt"});
+    const RunResult lacking = run_in(dir, {"--coverage", "--report-json", "-", "lacking.txt"});
+    ASSERT_EQ(whole.exit_status, 0) << whole.err;
+    ASSERT_EQ(lacking.exit_status, 0) << lacking.err;
+    // Alone, a file's components carry no "covered" key: its report is as it was.
+    EXPECT_EQ(whole.out.find("\"covered\": "), std::string::npos);
+    const std::vector<std::string> all_true(10, "true");
+    std::vector<std::string> third_missed = all_true;
+    third_missed[3] = "false";
+
+    struct Case {
+        const char* data;
+        const char* compare;
+        const RunResult& data_alone;
+        const RunResult& compare_alone;
+        std::vector<std::string> data_keys, compare_keys;
+        const char *covered_first, *covered_second, *missed_first, *missed_second;
+        const char* named;  // the component one covers and the other misses
+    };
+    const Case cases[] = {
+        {"whole.txt", "lacking.txt", whole, lacking, all_true, third_missed,
+         "10", "9", "0", "1", ": first 100.0 %, second missed\n"},
+        // The other way round: the compare file's points mark nothing of the data file's.
+        {"lacking.txt", "whole.txt", lacking, whole, third_missed, all_true,
+         "9", "10", "1", "0", ": first missed, second 100.0 %\n"},
+    };
+    for (const Case& c : cases) {
+        std::string first_report;
+        for (const char* threads : {"1", "3", "8"}) {
+            SCOPED_TRACE(std::string(c.data) + " then " + c.compare + ", threads " + threads);
+            const RunResult result = run_in(dir, {"--threads", threads, "--coverage", "--compare", c.compare,
+                                                  "--report", "--report-json", "r.json", c.data});
+            ASSERT_EQ(result.exit_status, 0) << result.err;
+            EXPECT_EQ(result.err, "");
+            const std::string json = read_file_bytes(dir.file("r.json"));
+            // Each file's coverage is the one a run of it alone reports.
+            EXPECT_EQ(coverage_member(json, "  "), coverage_member(c.data_alone.out, "  "));
+            EXPECT_EQ(coverage_member(json, "    "), coverage_member(c.compare_alone.out, "  "));
+            const size_t compare = json.find("\n  \"compare\": {\n");
+            ASSERT_NE(compare, std::string::npos);
+            EXPECT_GT(json.find("\n    \"coverage\": {\n"), compare);
+            EXPECT_EQ(json_number(json, "components_missed", json.find("\n  \"coverage\": {\n")),
+                      c.data_keys[3] == "false" ? 1 : 0);
+            EXPECT_EQ(json_number(json, "components_missed", compare), c.compare_keys[3] == "false" ? 1 : 0);
+            EXPECT_EQ(covered_keys(json, "  "), c.data_keys);
+            EXPECT_EQ(covered_keys(json, "    "), c.compare_keys);
+            // The summary: both coverages side by side after the checks, and the component one misses.
+            const std::string& out = result.out;
+            const size_t side = out.find("\n  worst F to G ");
+            ASSERT_NE(side, std::string::npos) << out;
+            const size_t heading = out.find("\n  Coverage within 0.1\n  covered fraction ", side);
+            ASSERT_NE(heading, std::string::npos) << out;
+            EXPECT_NE(out.find(side_by_side("components covered", c.covered_first, c.covered_second), heading),
+                      std::string::npos) << out;
+            EXPECT_NE(out.find(side_by_side("components missed", c.missed_first, c.missed_second), heading),
+                      std::string::npos) << out;
+            EXPECT_NE(out.find(side_by_side("far points", "0", "0"), heading), std::string::npos) << out;
+            const size_t list = out.find("\n  Components that one file covers and the other misses:\n", heading);
+            ASSERT_NE(list, std::string::npos) << out;
+            const size_t line = out.find("\n    component 3, u in [", list);
+            ASSERT_NE(line, std::string::npos) << out;
+            EXPECT_EQ(out.find('\n', line + 1), out.find(c.named, line) + std::string(c.named).size() - 1) << out;
+            EXPECT_EQ(out.find("\n    component ", line + 1), std::string::npos) << out;  // only it
+            // Every thread count reports the same.
+            if (first_report.empty()) first_report = out + json;
+            else EXPECT_EQ(out + json, first_report);
+        }
+    }
+}
+
+TEST(CoverageRun, TwoFilesThatCoverTheSameComponentsAreSaidToAndACompareWithoutCoverageHasNone) {
+    TempDir dir;
+    dir.write("whole.txt", data_file());
+    dir.write("again.txt", data_file());
+    const RunResult same = run_in(dir, {"--coverage", "--compare", "again.txt", "--report", "whole.txt"});
+    ASSERT_EQ(same.exit_status, 0) << same.err;
+    EXPECT_NE(same.out.find(side_by_side("components missed", "0", "0") + side_by_side("largest gap", "none", "none").substr(1)),
+              std::string::npos) << same.out;
+    EXPECT_NE(same.out.find("\n  No component is covered by one file and missed by the other.\n"), std::string::npos)
+        << same.out;
+    const RunResult plain = run_in(dir, {"--compare", "again.txt", "--report", "--report-json", "r.json", "whole.txt"});
+    ASSERT_EQ(plain.exit_status, 0) << plain.err;
+    EXPECT_EQ(plain.out.find("Coverage"), std::string::npos) << plain.out;
+    EXPECT_EQ(read_file_bytes(dir.file("r.json")).find("\"coverage\""), std::string::npos);
+}
