@@ -69,8 +69,52 @@ struct Axis {
 // curve is h's zero set, placed to 1e-9, far above the difference of the two.
 double height_at(const SurfacePoint& f) { return f.z - (f.x * f.x - f.y * f.y) / 15; }
 
-double height_of(const SurfaceRowTerms& row, const SurfaceColumnTerms& column) {
-    return height_at(surface_f_from_terms(row, column));
+// The search's terms of h: a row's (of u) and a column's (of v). With them h
+// is a few products in double arithmetic (x^2 - y^2 = r^2 cos 2u), where F's
+// own functions work in extended precision; the zeros are placed to 1e-9, far
+// above the difference.
+struct HeightRow {
+    double cos_5u, sin_5u, cos_2u_15, sin_2u_15;  // the last two over 15
+};
+struct HeightColumn {
+    double a, sin_v, cos_v;  // a = cos v + 2
+};
+HeightRow height_row(double u) {
+    const double c = std::cos(u), s = std::sin(u);
+    return {std::cos(5 * u), std::sin(5 * u), (c * c - s * s) / 15, 2 * s * c / 15};
+}
+HeightColumn height_column(double v) {
+    const double c = std::cos(v);
+    return {c + 2, std::sin(v), c};
+}
+double height_of(const HeightRow& row, const HeightColumn& column) {
+    const double r = column.a * row.cos_5u + 4 - column.sin_v * row.sin_5u;
+    const double z = column.a * row.sin_5u + column.sin_v * row.cos_5u;
+    return z - r * r * row.cos_2u_15;
+}
+
+// cos t and sin t for |t| below 0.01, by their series (the terms left out are
+// below 1e-30): a grid cell's edge is far shorter.
+void small_angle(double t, double& cos_t, double& sin_t) {
+    const double t2 = t * t;
+    cos_t = 1 - t2 * (1.0 / 2 - t2 * (1.0 / 24 - t2 * (1.0 / 720 - t2 * (1.0 / 40320 - t2 / 3628800))));
+    sin_t = t * (1 - t2 * (1.0 / 6 - t2 * (1.0 / 120 - t2 * (1.0 / 5040 - t2 / 362880))));
+}
+
+// The terms at u0 + t (or v0 + t) from those at u0 (v0), turned by the angle
+// sum formulas: no sine or cosine of a large angle along a refined edge.
+HeightRow height_row_moved(const HeightRow& at, double t) {
+    double c5, s5, c2, s2;
+    small_angle(5 * t, c5, s5);
+    small_angle(2 * t, c2, s2);
+    return {at.cos_5u * c5 - at.sin_5u * s5, at.sin_5u * c5 + at.cos_5u * s5, at.cos_2u_15 * c2 - at.sin_2u_15 * s2,
+            at.sin_2u_15 * c2 + at.cos_2u_15 * s2};
+}
+HeightColumn height_column_moved(const HeightColumn& at, double t) {
+    double c, s;
+    small_angle(t, c, s);
+    const double cos_v = at.cos_v * c - at.sin_v * s;
+    return {cos_v + 2, at.sin_v * c + at.cos_v * s, cos_v};
 }
 
 // h and its gradient at (u, v), from the formulas above.
@@ -148,11 +192,11 @@ void sample_block(const Grid& grid, int64_t i0, int64_t j0, std::vector<Segment>
     const int nj = static_cast<int>(std::min<int64_t>(kBlock, grid.v.cells - j0));
     if (ni <= 0 || nj <= 0) return;
     cells += int64_t{ni} * nj;
-    SurfaceRowTerms rows[kBlock + 1];
-    SurfaceColumnTerms columns[kBlock + 1];
+    HeightRow rows[kBlock + 1];
+    HeightColumn columns[kBlock + 1];
     double height[kBlock + 1][kBlock + 1];
-    for (int i = 0; i <= ni; ++i) rows[i] = surface_f_row_terms(grid.u.sampled_at(i0 + i));
-    for (int j = 0; j <= nj; ++j) columns[j] = surface_f_column_terms(grid.v.sampled_at(j0 + j));
+    for (int i = 0; i <= ni; ++i) rows[i] = height_row(grid.u.sampled_at(i0 + i));
+    for (int j = 0; j <= nj; ++j) columns[j] = height_column(grid.v.sampled_at(j0 + j));
     for (int i = 0; i <= ni; ++i)
         for (int j = 0; j <= nj; ++j) height[i][j] = height_of(rows[i], columns[j]);
     // Crossings on the edges along u (at j, from i to i + 1) and along v (at i, from j to j + 1).
@@ -162,16 +206,22 @@ void sample_block(const Grid& grid, int64_t i0, int64_t j0, std::vector<Segment>
         for (int j = 0; j <= nj; ++j) {
             const double h0 = height[i][j], h1 = height[i + 1][j];
             if ((h0 < 0) == (h1 < 0)) continue;
-            const SurfaceColumnTerms& column = columns[j];
-            along_u[i][j] = refine_root([&column](double u) { return height_of(surface_f_row_terms(u), column); },
+            const HeightColumn& column = columns[j];
+            const HeightRow& start = rows[i];
+            const double u0 = grid.u.at(i0 + i);
+            along_u[i][j] = refine_root(
+                [&column, &start, u0](double u) { return height_of(height_row_moved(start, u - u0), column); },
                                         grid.u.at(i0 + i), grid.u.at(i0 + i + 1), h0, h1);
         }
     for (int i = 0; i <= ni; ++i)
         for (int j = 0; j < nj; ++j) {
             const double h0 = height[i][j], h1 = height[i][j + 1];
             if ((h0 < 0) == (h1 < 0)) continue;
-            const SurfaceRowTerms& row = rows[i];
-            along_v[i][j] = refine_root([&row](double v) { return height_of(row, surface_f_column_terms(v)); },
+            const HeightRow& row = rows[i];
+            const HeightColumn& start = columns[j];
+            const double v0 = grid.v.at(j0 + j);
+            along_v[i][j] = refine_root(
+                [&row, &start, v0](double v) { return height_of(row, height_column_moved(start, v - v0)); },
                                         grid.v.at(j0 + j), grid.v.at(j0 + j + 1), h0, h1);
         }
     for (int i = 0; i < ni; ++i)
