@@ -380,24 +380,29 @@ std::vector<CurveComponent> join_segments(const std::vector<Segment>& segments) 
     // (an edge holds at most two ends: the two cells beside it).
     std::vector<int64_t> partner(ends, -1);
     size_t slots = 16;
-    while (slots < 2 * ends) slots *= 2;
-    struct Slot {
-        uint64_t key;
-        int64_t end;  // -1: free
-    };
-    std::vector<Slot> table(slots, Slot{0, -1});
+    // NOTE: as many slots as ends at least, so a free one is always left; most
+    // edges hold two ends, so about half of them are taken.
+    while (slots < ends) slots *= 2;
+    // A slot holds an end plus one (0: free); the key is read from the end's
+    // segment. NOTE: four bytes a slot, against sixteen, make the table a
+    // quarter as large: a fresh process pays for every page it first touches,
+    // and the look-ups miss the caches less. (The ends of F's largest domain
+    // stay far below 2^32.)
+    std::vector<uint32_t> table(slots, 0);
+    auto key_of = [&](size_t end) { return segments[end / 2].key[end % 2]; };
     for (size_t end = 0; end < ends; ++end) {
-        const uint64_t key = segments[end / 2].key[end % 2];
-        uint64_t h = key * 0x9E3779B97F4A7C15u;
+        const uint64_t key = key_of(end);
+        const uint64_t h = key * 0x9E3779B97F4A7C15u;
         for (size_t slot = static_cast<size_t>(h ^ (h >> 31)) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
-            Slot& at = table[slot];
-            if (at.end < 0) {
-                at = {key, static_cast<int64_t>(end)};
+            const uint32_t held = table[slot];
+            if (held == 0) {
+                table[slot] = static_cast<uint32_t>(end + 1);
                 break;
             }
-            if (at.key == key && partner[static_cast<size_t>(at.end)] < 0) {
-                partner[static_cast<size_t>(at.end)] = static_cast<int64_t>(end);
-                partner[end] = at.end;
+            const size_t other = held - 1;
+            if (partner[other] < 0 && key_of(other) == key) {
+                partner[other] = static_cast<int64_t>(end);
+                partner[end] = static_cast<int64_t>(other);
                 break;
             }
         }
