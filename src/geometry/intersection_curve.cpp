@@ -377,8 +377,8 @@ size_t closed_start(const std::vector<CurvePoint>& points) {
 std::vector<CurveComponent> join_segments(const std::vector<Segment>& segments) {
     const size_t ends = segments.size() * 2;
     // The two ends of each edge found through a hash table of the edges' keys
-    // (an edge holds at most two ends: the two cells beside it).
-    std::vector<int64_t> partner(ends, -1);
+    // (an edge holds at most two ends: the two cells beside it); -1: none.
+    std::vector<int32_t> partner(ends, -1);
     size_t slots = 16;
     // NOTE: as many slots as ends at least, so a free one is always left; most
     // edges hold two ends, so about half of them are taken.
@@ -386,8 +386,8 @@ std::vector<CurveComponent> join_segments(const std::vector<Segment>& segments) 
     // A slot holds an end plus one (0: free); the key is read from the end's
     // segment. NOTE: four bytes a slot, against sixteen, make the table a
     // quarter as large: a fresh process pays for every page it first touches,
-    // and the look-ups miss the caches less. (The ends of F's largest domain
-    // stay far below 2^32.)
+    // and the look-ups miss the caches less. (An end's number fits in 31 bits:
+    // F's largest domain has some 64 times the 143 000 ends of one period.)
     std::vector<uint32_t> table(slots, 0);
     auto key_of = [&](size_t end) { return segments[end / 2].key[end % 2]; };
     for (size_t end = 0; end < ends; ++end) {
@@ -401,8 +401,8 @@ std::vector<CurveComponent> join_segments(const std::vector<Segment>& segments) 
             }
             const size_t other = held - 1;
             if (partner[other] < 0 && key_of(other) == key) {
-                partner[other] = static_cast<int64_t>(end);
-                partner[end] = static_cast<int64_t>(other);
+                partner[other] = static_cast<int32_t>(end);
+                partner[end] = static_cast<int32_t>(other);
                 break;
             }
         }
