@@ -19,12 +19,16 @@ trap 'rm -rf "$work"' EXIT
 encontro=$(realpath "$build/encontro")
 
 # One headless run in an empty directory (the defaults); prints "wall cpu peak_kilobytes".
+# NOTE: the wall clock from the shell's microsecond clock: time's own is in
+# hundredths of a second, too coarse for runs of a few of them.
 run() {
+  local start=$EPOCHREALTIME end
   (cd "$work" && ENCONTRO_VIDEO=headless ENCONTRO_SNAPSHOT="$work/shot.png" \
      /usr/bin/time -f "%e %U %S %M" -o "$work/t" "$encontro" "$@" >/dev/null)
+  end=$EPOCHREALTIME
   [ -s "$work/shot.png" ] || { echo "no snapshot written" >&2; exit 1; }
   rm -f "$work/shot.png"
-  awk '{printf "%s %.2f %s\n", $1, $2 + $3, $4}' "$work/t"
+  awk -v start="$start" -v end="$end" '{printf "%.4f %.2f %s\n", end - start, $2 + $3, $4}' "$work/t"
 }
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }

@@ -28,28 +28,61 @@ double SampledComponent::share(size_t index) const {
     return !closed && (index == 0 || index + 1 == count) ? whole / 2 : whole;
 }
 
+namespace {
+
+// Points or samples a task takes: a component's work is cut into such runs, so
+// that the threads share a long component instead of one thread taking it all.
+constexpr size_t kRun = 1024;
+
+struct Run {
+    size_t component, begin, end;
+};
+
+std::vector<Run> runs_of(const std::vector<size_t>& counts) {
+    std::vector<Run> runs;
+    for (size_t c = 0; c < counts.size(); ++c)
+        for (size_t begin = 0; begin < counts[c]; begin += kRun) runs.push_back({c, begin, std::min(counts[c], begin + kRun)});
+    return runs;
+}
+
+}  // namespace
+
 ReferenceSamples sample_reference(const IntersectionCurve& curve, double step, double* needed, int threads) {
     ReferenceSamples result;
     const size_t components = curve.components.size();
-    // Each chord's length in space (0 across an edge), F found once a point.
+    // Each chord's length in space (0 across an edge).
     std::vector<std::vector<double>> chord_lengths(components);
-    std::vector<double> lengths(components, 0);
-    parallel_for(components, threads, [&](size_t c) {
+    std::vector<size_t> chord_counts(components);
+    for (size_t c = 0; c < components; ++c) {
         const CurveComponent& component = curve.components[c];
-        const std::vector<CurvePoint>& points = component.points;
+        const size_t n = component.points.size();
+        chord_counts[c] = component.closed ? n : n - 1;
+        chord_lengths[c].resize(chord_counts[c]);
+    }
+    const std::vector<Run> chord_runs = runs_of(chord_counts);
+    parallel_for(chord_runs.size(), threads, [&](size_t r) {
+        const Run& run = chord_runs[r];
+        const std::vector<CurvePoint>& points = curve.components[run.component].points;
         const size_t n = points.size();
-        std::vector<double>& chords = chord_lengths[c];
-        chords.resize(component.closed ? n : n - 1);
-        const SurfacePoint first = surface_f_point(points[0].u, points[0].v);
-        SurfacePoint a = first;
-        for (size_t i = 0; i < chords.size(); ++i) {
+        std::vector<double>& chords = chord_lengths[run.component];
+        SurfacePoint a = surface_f_point(points[run.begin].u, points[run.begin].v);
+        for (size_t i = run.begin; i < run.end; ++i) {
             const CurvePoint& q = points[(i + 1) % n];
-            const SurfacePoint b = i + 1 < n ? surface_f_point(q.u, q.v) : first;
+            const SurfacePoint b = surface_f_point(q.u, q.v);
             chords[i] = q.across ? 0 : std::hypot(b.x - a.x, b.y - a.y, b.z - a.z);
-            lengths[c] += chords[i];
             a = b;
         }
     });
+    // The lengths before each chord, summed in order along the component.
+    std::vector<std::vector<double>> before(components);
+    std::vector<double> lengths(components, 0);
+    for (size_t c = 0; c < components; ++c) {
+        const std::vector<double>& chords = chord_lengths[c];
+        before[c].resize(chords.size() + 1);
+        before[c][0] = 0;
+        for (size_t i = 0; i < chords.size(); ++i) before[c][i + 1] = before[c][i] + chords[i];
+        lengths[c] = before[c].back();
+    }
     double total = 0;
     std::vector<size_t> firsts(components, 0);
     for (size_t c = 0; c < components; ++c) {
@@ -60,43 +93,50 @@ ReferenceSamples sample_reference(const IntersectionCurve& curve, double step, d
     if (!(total <= static_cast<double>(kMaxReferenceSamples))) return result;
     result.samples.resize(static_cast<size_t>(total));
     result.components.resize(components);
-    parallel_for(components, threads, [&](size_t c) {
+    std::vector<size_t> sample_counts(components);
+    for (size_t c = 0; c < components; ++c) {
         const CurveComponent& component = curve.components[c];
-        const std::vector<CurvePoint>& points = component.points;
         SampledComponent& sampled = result.components[c];
         sampled.first = firsts[c];
         sampled.length = lengths[c];
         sampled.closed = component.closed;
-        sampled.umin = sampled.umax = points.front().u;
-        sampled.vmin = sampled.vmax = points.front().v;
-        for (const CurvePoint& p : points) {
+        sampled.umin = sampled.umax = component.points.front().u;
+        sampled.vmin = sampled.vmax = component.points.front().v;
+        for (const CurvePoint& p : component.points) {
             sampled.umin = std::min(sampled.umin, p.u);
             sampled.umax = std::max(sampled.umax, p.u);
             sampled.vmin = std::min(sampled.vmin, p.v);
             sampled.vmax = std::max(sampled.vmax, p.v);
         }
         const auto intervals = static_cast<int64_t>(intervals_of(sampled.length, step));
-        const int64_t count = intervals + (component.closed ? 0 : 1);
-        sampled.count = static_cast<size_t>(count);
-        const double interval = sampled.length / static_cast<double>(intervals);
-        // Walk the chords, placing a sample at each multiple of the interval.
+        sampled.count = static_cast<size_t>(intervals + (component.closed ? 0 : 1));
+        sample_counts[c] = sampled.count;
+    }
+    const std::vector<Run> sample_runs = runs_of(sample_counts);
+    parallel_for(sample_runs.size(), threads, [&](size_t r) {
+        const Run& run = sample_runs[r];
+        const CurveComponent& component = curve.components[run.component];
+        const std::vector<CurvePoint>& points = component.points;
+        const SampledComponent& sampled = result.components[run.component];
+        const double interval = sampled.length / intervals_of(sampled.length, step);
         const size_t n = points.size();
-        const size_t chords = component.closed ? n : n - 1;
-        const std::vector<double>& chord = chord_lengths[c];
-        size_t at_chord = 0;
-        double chord_start = 0;  // length before the chord
-        for (int64_t k = 0; k < count; ++k) {
+        const std::vector<double>& chord = chord_lengths[run.component];
+        const std::vector<double>& start = before[run.component];
+        const size_t chords = chord.size();
+        for (size_t k = run.begin; k < run.end; ++k) {
             const double at = std::min(static_cast<double>(k) * interval, sampled.length);
-            while (at > chord_start + chord[at_chord] && at_chord + 1 < chords) chord_start += chord[at_chord++];
+            // The first chord that ends at or after the place (the last chord when none does).
+            const auto ends = std::lower_bound(start.begin() + 1, start.begin() + static_cast<std::ptrdiff_t>(chords), at);
+            const auto at_chord = static_cast<size_t>(ends - (start.begin() + 1));
             const CurvePoint& p = points[at_chord];
             const CurvePoint& q = points[(at_chord + 1) % n];
-            double t = chord[at_chord] > 0 ? (at - chord_start) / chord[at_chord] : 0;
+            double t = chord[at_chord] > 0 ? (at - start[at_chord]) / chord[at_chord] : 0;
             t = std::clamp(t, 0.0, 1.0);
             CurvePoint place{p.u + t * (q.u - p.u), p.v + t * (q.v - p.v)};
             // The chord's ends lie on the curve; a point between them is moved onto it.
             if (t > 0 && t < 1) place = project_onto_curve(place);
             const SurfacePoint f = surface_f_point(place.u, place.v);
-            result.samples[sampled.first + static_cast<size_t>(k)] = {place.u, place.v, f.x, f.y, f.z};
+            result.samples[sampled.first + k] = {place.u, place.v, f.x, f.y, f.z};
         }
     });
     for (const double length : lengths) result.length += length;

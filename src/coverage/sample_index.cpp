@@ -24,13 +24,14 @@ uint64_t mix(int64_t ix, int64_t iy, int64_t iz) {
 // NOTE: by a product with 1 / side: monotone in the coordinate like the
 // quotient, and the only map from coordinates to cubes, so that building and
 // looking up agree.
-int64_t SampleIndex::cell_of(double coordinate) const {
+inline int64_t SampleIndex::cell_of(double coordinate) const {
     const double c = std::floor(coordinate * per_side_);
     return static_cast<int64_t>(std::clamp(c, -kCellLimit, kCellLimit));
 }
 
 SampleIndex::SampleIndex(const std::vector<ReferenceSample>& samples, double radius)
-    : radius_(radius), per_side_(1 / (2 * radius)), covered_(samples.size()), uncovered_(samples.size()) {
+    : radius_(radius), per_side_(1 / (2 * radius)), covered_(samples.size()), uncovered_(samples.size()),
+      uncovered_total_(samples.size()) {
     for (auto& flag : covered_) flag.store(0, std::memory_order_relaxed);
     for (int a = 0; a < 3; ++a) {
         low_[a] = HUGE_VAL;
@@ -131,6 +132,10 @@ bool SampleIndex::mark_near(const SurfacePoint& p) {
     if (!(p.x >= low_[0] && p.x <= high_[0] && p.y >= low_[1] && p.y <= high_[1] && p.z >= low_[2] &&
           p.z <= high_[2]))
         return false;
+    if (uncovered_total_.load(std::memory_order_relaxed) == 0) {
+        for (const LastNear& r : recent)
+            if (r.index == this && r.at < order_.size() && within(p, r.at)) return true;
+    }
     const int64_t x0 = cell_of(p.x - radius_), x1 = cell_of(p.x + radius_);
     const int64_t y0 = cell_of(p.y - radius_), y1 = cell_of(p.y + radius_);
     const int64_t z0 = cell_of(p.z - radius_), z1 = cell_of(p.z + radius_);
@@ -174,8 +179,10 @@ bool SampleIndex::mark_near(const SurfacePoint& p) {
                     if (!near) *mine = {this, k, {}, false};
                     near = true;
                     std::atomic<uint8_t>& flag = covered_[s.sample];
-                    if (flag.load(std::memory_order_relaxed) == 0 && flag.exchange(1, std::memory_order_relaxed) == 0)
+                    if (flag.load(std::memory_order_relaxed) == 0 && flag.exchange(1, std::memory_order_relaxed) == 0) {
                         uncovered_[begin].fetch_sub(1, std::memory_order_relaxed);
+                        uncovered_total_.fetch_sub(1, std::memory_order_relaxed);
+                    }
                 }
                 all_covered = all_covered && uncovered_[begin].load(std::memory_order_relaxed) == 0;
             }

@@ -4,6 +4,7 @@
 // safe from several threads at once.
 #pragma once
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,10 @@ private:
         uint32_t begin, end;  // in order_
     };
     int64_t cell_of(double coordinate) const;
+    bool within(const SurfacePoint& p, uint32_t at) const {
+        const Placed& s = order_[at];
+        return std::fabs(p.x - s.x) <= radius_ && std::fabs(p.y - s.y) <= radius_ && std::fabs(p.z - s.z) <= radius_;
+    }
     const Cell* find(int64_t ix, int64_t iy, int64_t iz) const;
 
     double radius_, per_side_;  // cubes have a side of twice the radius
@@ -45,4 +50,7 @@ private:
     // At each cell's first place in order_: how many of its samples are still
     // uncovered. A covered cell's samples need not be looked at again.
     std::vector<std::atomic<uint32_t>> uncovered_;
+    // Samples still uncovered in all: once none is, a point only has to be
+    // found near one sample, which the last near sample often shows at once.
+    std::atomic<size_t> uncovered_total_{0};
 };

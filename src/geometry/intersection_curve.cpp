@@ -69,8 +69,52 @@ struct Axis {
 // curve is h's zero set, placed to 1e-9, far above the difference of the two.
 double height_at(const SurfacePoint& f) { return f.z - (f.x * f.x - f.y * f.y) / 15; }
 
-double height_of(const SurfaceRowTerms& row, const SurfaceColumnTerms& column) {
-    return height_at(surface_f_from_terms(row, column));
+// The search's terms of h: a row's (of u) and a column's (of v). With them h
+// is a few products in double arithmetic (x^2 - y^2 = r^2 cos 2u), where F's
+// own functions work in extended precision; the zeros are placed to 1e-9, far
+// above the difference.
+struct HeightRow {
+    double cos_5u, sin_5u, cos_2u_15, sin_2u_15;  // the last two over 15
+};
+struct HeightColumn {
+    double a, sin_v, cos_v;  // a = cos v + 2
+};
+HeightRow height_row(double u) {
+    const double c = std::cos(u), s = std::sin(u);
+    return {std::cos(5 * u), std::sin(5 * u), (c * c - s * s) / 15, 2 * s * c / 15};
+}
+HeightColumn height_column(double v) {
+    const double c = std::cos(v);
+    return {c + 2, std::sin(v), c};
+}
+double height_of(const HeightRow& row, const HeightColumn& column) {
+    const double r = column.a * row.cos_5u + 4 - column.sin_v * row.sin_5u;
+    const double z = column.a * row.sin_5u + column.sin_v * row.cos_5u;
+    return z - r * r * row.cos_2u_15;
+}
+
+// cos t and sin t for |t| below 0.01, by their series (the terms left out are
+// below 1e-30): a grid cell's edge is far shorter.
+void small_angle(double t, double& cos_t, double& sin_t) {
+    const double t2 = t * t;
+    cos_t = 1 - t2 * (1.0 / 2 - t2 * (1.0 / 24 - t2 * (1.0 / 720 - t2 * (1.0 / 40320 - t2 / 3628800))));
+    sin_t = t * (1 - t2 * (1.0 / 6 - t2 * (1.0 / 120 - t2 * (1.0 / 5040 - t2 / 362880))));
+}
+
+// The terms at u0 + t (or v0 + t) from those at u0 (v0), turned by the angle
+// sum formulas: no sine or cosine of a large angle along a refined edge.
+HeightRow height_row_moved(const HeightRow& at, double t) {
+    double c5, s5, c2, s2;
+    small_angle(5 * t, c5, s5);
+    small_angle(2 * t, c2, s2);
+    return {at.cos_5u * c5 - at.sin_5u * s5, at.sin_5u * c5 + at.cos_5u * s5, at.cos_2u_15 * c2 - at.sin_2u_15 * s2,
+            at.sin_2u_15 * c2 + at.cos_2u_15 * s2};
+}
+HeightColumn height_column_moved(const HeightColumn& at, double t) {
+    double c, s;
+    small_angle(t, c, s);
+    const double cos_v = at.cos_v * c - at.sin_v * s;
+    return {cos_v + 2, at.sin_v * c + at.cos_v * s, cos_v};
 }
 
 // h and its gradient at (u, v), from the formulas above.
@@ -148,11 +192,11 @@ void sample_block(const Grid& grid, int64_t i0, int64_t j0, std::vector<Segment>
     const int nj = static_cast<int>(std::min<int64_t>(kBlock, grid.v.cells - j0));
     if (ni <= 0 || nj <= 0) return;
     cells += int64_t{ni} * nj;
-    SurfaceRowTerms rows[kBlock + 1];
-    SurfaceColumnTerms columns[kBlock + 1];
+    HeightRow rows[kBlock + 1];
+    HeightColumn columns[kBlock + 1];
     double height[kBlock + 1][kBlock + 1];
-    for (int i = 0; i <= ni; ++i) rows[i] = surface_f_row_terms(grid.u.sampled_at(i0 + i));
-    for (int j = 0; j <= nj; ++j) columns[j] = surface_f_column_terms(grid.v.sampled_at(j0 + j));
+    for (int i = 0; i <= ni; ++i) rows[i] = height_row(grid.u.sampled_at(i0 + i));
+    for (int j = 0; j <= nj; ++j) columns[j] = height_column(grid.v.sampled_at(j0 + j));
     for (int i = 0; i <= ni; ++i)
         for (int j = 0; j <= nj; ++j) height[i][j] = height_of(rows[i], columns[j]);
     // Crossings on the edges along u (at j, from i to i + 1) and along v (at i, from j to j + 1).
@@ -162,16 +206,22 @@ void sample_block(const Grid& grid, int64_t i0, int64_t j0, std::vector<Segment>
         for (int j = 0; j <= nj; ++j) {
             const double h0 = height[i][j], h1 = height[i + 1][j];
             if ((h0 < 0) == (h1 < 0)) continue;
-            const SurfaceColumnTerms& column = columns[j];
-            along_u[i][j] = refine_root([&column](double u) { return height_of(surface_f_row_terms(u), column); },
+            const HeightColumn& column = columns[j];
+            const HeightRow& start = rows[i];
+            const double u0 = grid.u.at(i0 + i);
+            along_u[i][j] = refine_root(
+                [&column, &start, u0](double u) { return height_of(height_row_moved(start, u - u0), column); },
                                         grid.u.at(i0 + i), grid.u.at(i0 + i + 1), h0, h1);
         }
     for (int i = 0; i <= ni; ++i)
         for (int j = 0; j < nj; ++j) {
             const double h0 = height[i][j], h1 = height[i][j + 1];
             if ((h0 < 0) == (h1 < 0)) continue;
-            const SurfaceRowTerms& row = rows[i];
-            along_v[i][j] = refine_root([&row](double v) { return height_of(row, surface_f_column_terms(v)); },
+            const HeightRow& row = rows[i];
+            const HeightColumn& start = columns[j];
+            const double v0 = grid.v.at(j0 + j);
+            along_v[i][j] = refine_root(
+                [&row, &start, v0](double v) { return height_of(row, height_column_moved(start, v - v0)); },
                                         grid.v.at(j0 + j), grid.v.at(j0 + j + 1), h0, h1);
         }
     for (int i = 0; i < ni; ++i)
@@ -327,27 +377,32 @@ size_t closed_start(const std::vector<CurvePoint>& points) {
 std::vector<CurveComponent> join_segments(const std::vector<Segment>& segments) {
     const size_t ends = segments.size() * 2;
     // The two ends of each edge found through a hash table of the edges' keys
-    // (an edge holds at most two ends: the two cells beside it).
-    std::vector<int64_t> partner(ends, -1);
+    // (an edge holds at most two ends: the two cells beside it); -1: none.
+    std::vector<int32_t> partner(ends, -1);
     size_t slots = 16;
-    while (slots < 2 * ends) slots *= 2;
-    struct Slot {
-        uint64_t key;
-        int64_t end;  // -1: free
-    };
-    std::vector<Slot> table(slots, Slot{0, -1});
+    // NOTE: as many slots as ends at least, so a free one is always left; most
+    // edges hold two ends, so about half of them are taken.
+    while (slots < ends) slots *= 2;
+    // A slot holds an end plus one (0: free); the key is read from the end's
+    // segment. NOTE: four bytes a slot, against sixteen, make the table a
+    // quarter as large: a fresh process pays for every page it first touches,
+    // and the look-ups miss the caches less. (An end's number fits in 31 bits:
+    // F's largest domain has some 64 times the 143 000 ends of one period.)
+    std::vector<uint32_t> table(slots, 0);
+    auto key_of = [&](size_t end) { return segments[end / 2].key[end % 2]; };
     for (size_t end = 0; end < ends; ++end) {
-        const uint64_t key = segments[end / 2].key[end % 2];
-        uint64_t h = key * 0x9E3779B97F4A7C15u;
+        const uint64_t key = key_of(end);
+        const uint64_t h = key * 0x9E3779B97F4A7C15u;
         for (size_t slot = static_cast<size_t>(h ^ (h >> 31)) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
-            Slot& at = table[slot];
-            if (at.end < 0) {
-                at = {key, static_cast<int64_t>(end)};
+            const uint32_t held = table[slot];
+            if (held == 0) {
+                table[slot] = static_cast<uint32_t>(end + 1);
                 break;
             }
-            if (at.key == key && partner[static_cast<size_t>(at.end)] < 0) {
-                partner[static_cast<size_t>(at.end)] = static_cast<int64_t>(end);
-                partner[end] = at.end;
+            const size_t other = held - 1;
+            if (partner[other] < 0 && key_of(other) == key) {
+                partner[other] = static_cast<int32_t>(end);
+                partner[end] = static_cast<int32_t>(other);
                 break;
             }
         }

@@ -128,6 +128,29 @@ TEST_F(Coverage, EveryPointCoveredLeavesNoGap) {
     EXPECT_FALSE(coverage_has_long_gap());
 }
 
+// Once every sample is covered, a point only has to be found near one; a far
+// point that comes right after near ones must still be counted far.
+TEST_F(Coverage, AfterEverySampleIsCoveredNearAndFarPointsAreStillTold) {
+    ASSERT_EQ(start_coverage(0.1, 1), "");
+    for (const auto& loop : loops())
+        for (const TracedPoint& p : loop) take(p);
+    ASSERT_EQ(coverage_figures().components_covered, 10);
+    ASSERT_EQ(coverage_figures().far_points, 0u);
+    const TracedPoint& on = loops()[0][0];
+    const TracedPoint& elsewhere = loops()[loops().size() / 2][0];
+    const SurfacePoint off{on.x, on.y, on.z + 0.3};  // beyond R from the curve (see above)
+    take(on);
+    take_passed_point(off);                             // far, though it follows a near point
+    take_passed_point({on.x + 0.05, on.y, on.z});       // near, by the sample the last near point had
+    take(elsewhere);                                     // near, by a sample no recent point had
+    take_passed_point({elsewhere.x, elsewhere.y, elsewhere.z + 0.3});
+    take_passed_point({NAN, 0, 0});
+    const CoverageFigures& f = coverage_figures();
+    EXPECT_EQ(f.far_points, 3u);
+    EXPECT_EQ(f.components_covered, 10);
+    EXPECT_TRUE(f.gaps.empty());
+}
+
 TEST_F(Coverage, SamplesStandForTheWholeLengthNoFartherApartThanAQuarterOfTheRadius) {
     for (const double radius : {0.1, 0.013, 1.7}) {
         const IntersectionCurve curve = intersection_curve({-kPi, kPi, -kPi, kPi}, {-6, 6, -6, 6}, 0);
