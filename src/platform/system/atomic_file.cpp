@@ -157,7 +157,10 @@ int create_temporary(const std::string& path, std::string& temporary) {
 // (never a set-id bit), or those of a new file. An owner or group that the
 // process may not give is left as it is (only root gives files away).
 void give_final_identity(int fd, const Target& target) {
-    mode_t mode = 0666 & ~current_umask();
+    // NOTE: the owner keeps reading and writing a new output whatever the mask
+    // says: a mask that took them (or the browser's file system, whose umask
+    // reads as all bits) would leave a report that nobody can read.
+    mode_t mode = (0666 & ~current_umask()) | S_IRUSR | S_IWUSR;
     if (target.kind == TargetKind::regular) {
         const struct stat& old = target.status;
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
