@@ -43,7 +43,6 @@ run() {
   awk '{print $1, $2 + $3}' "$work/t"
 }
 
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 : >"$work/plain"; : >"$work/coloured"; : >"$work/base"
 : >"$work/plain_cpu"; : >"$work/coloured_cpu"; : >"$work/base_cpu"

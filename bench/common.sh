@@ -20,3 +20,6 @@ points_file() {
   fi
   realpath "$file"
 }
+
+# The median of the numbers on standard input, one a line (the mean of the middle two for an even count).
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }

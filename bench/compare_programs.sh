@@ -15,6 +15,7 @@
 # /usr/bin/time (Debian package time) and bash 5 (EPOCHREALTIME).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 repo=$(pwd)
 build=${1:-build}
 rounds=${2:-5}
@@ -85,7 +86,6 @@ short() {
   echo "$out"
 }
 
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 # compare NAME FOLDER "CMD A" "CMD B" ...: the commands in turn, ROUNDS times;
 # each command's median seconds, and the medians of its ratios to the first

@@ -31,7 +31,6 @@ run() {
   awk -v start="$start" -v end="$end" '{printf "%.4f %.2f %s\n", end - start, $2 + $3, $4}' "$work/t"
 }
 
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 for name in plain_wall plain_cpu cov_wall cov_cpu; do : >"$work/$name"; done
 for ((i = 1; i <= rounds; i++)); do

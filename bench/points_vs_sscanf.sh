@@ -43,7 +43,6 @@ run_baseline() {
   cat "$work/t"
 }
 
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 : >"$work/enc" ; : >"$work/base" ; : >"$work/one"
 for ((i = 1; i <= rounds; i++)); do

@@ -36,7 +36,6 @@ run() {
   echo "$(echo "$cpu" | awk '{print $1 + $2}') $(cat "$work/t")"
 }
 
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 : >"$work/plain" ; : >"$work/json"
 for ((i = 1; i <= rounds; i++)); do
