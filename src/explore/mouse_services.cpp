@@ -68,6 +68,17 @@ int16_t mouse_read_with_wheel(int16_t& x, int16_t& y, int16_t& notches) {
     return 3;
 }
 
+int16_t mouse_releases(int16_t button, int16_t& x, int16_t& y) {
+    MouseRegs regs;
+    regs.ax = 6;
+    regs.bx = as_register(button);
+    mouse_interrupt(regs);
+    if (regs.bx == 0) return 0;
+    x = as_signed(regs.cx);
+    y = as_signed(regs.dx);
+    return static_cast<int16_t>(regs.bx);
+}
+
 void mouse_set_x_range(int16_t min, int16_t max) {
     MouseRegs regs;
     regs.ax = 7;

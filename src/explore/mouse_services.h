@@ -25,5 +25,8 @@ int16_t mouse_wheel_on();
 // As mouse_read, with the wheel's notches since the last read (positive away
 // from the user) in notches; 0 until mouse_wheel_on.
 int16_t mouse_read_with_wheel(int16_t& x, int16_t& y, int16_t& notches);
+// Releases of button (0 left, 1 right, 2 middle) since the last ask, and
+// where the last one was, in (x, y) (left alone when there was none).
+int16_t mouse_releases(int16_t button, int16_t& x, int16_t& y);
 // New pointer image with its hot spot (column, row) inside the image.
 void mouse_set_cursor(int16_t hot_x, int16_t hot_y, const CursorMask& mask);

@@ -84,6 +84,7 @@ struct Session {
     Drag drag = Drag::none;
     bool dragged = false;       // the pointer moved while the button was down
     int16_t press_x = 0, press_y = 0;
+    int16_t drag_button = 0;    // the button of the drag: 0 left, 1 right
     size_t kept_drawn = 0;      // passing and failed points kept when the screen was last drawn
     ViewSettings drag_start{};
 };
@@ -156,6 +157,9 @@ void mouse_pass(Session& s) {
     if (s.drag == Drag::none && down) {
         s.press_x = x;
         s.press_y = y;
+        s.drag_button = button;
+        int16_t ignored_x = 0, ignored_y = 0;
+        mouse_releases(button, ignored_x, ignored_y);  // releases before this press do not end it
         s.dragged = false;
         s.drag_start = view_in_force();
         if (in_a_domain_window()) s.drag = Drag::click;
@@ -163,9 +167,12 @@ void mouse_pass(Session& s) {
     } else if (s.drag != Drag::none && down) {
         follow_drag(s, x, y);
     } else if (s.drag != Drag::none) {
-        // Released. NOTE: a window delivers the last moves and the release in
-        // one go when they come fast, so the drag ends where the pointer is now.
-        follow_drag(s, x, y);
+        // Released. NOTE: a window delivers the last moves, the release and the
+        // moves after it in one go when they come fast, so the drag ends where
+        // the button was released (the pointer now, when the driver saw none).
+        int16_t release_x = x, release_y = y;
+        mouse_releases(s.drag_button, release_x, release_y);
+        follow_drag(s, release_x, release_y);
         // A press that did not move is a click, which pins the point under it.
         if (!s.dragged) pin(s, point_near(s.press_x, s.press_y));
         s.drag = Drag::none;

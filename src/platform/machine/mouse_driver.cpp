@@ -51,6 +51,8 @@ struct Driver {
     bool pressed_read = false;  // a status read has reported pressed_unread
     uint16_t presses[kButtonCount] = {};  // presses since service 5 last asked about the button
     int press_x[kButtonCount] = {}, press_y[kButtonCount] = {};  // where it was last pressed
+    uint16_t releases[kButtonCount] = {};  // releases since service 6 last asked about the button
+    int release_x[kButtonCount] = {}, release_y[kButtonCount] = {};  // where it was last released
     // NOTE: the wheel is reported only once the program asked for it (service
     // 0x11), so a program that knows nothing of it reads service 3 as before.
     bool wheel_reports = false;
@@ -132,6 +134,11 @@ void mouse_button_changed(MouseButton button, bool down) {
         if (driver.presses[index] < 0xFFFF) ++driver.presses[index];
         driver.press_x[index] = driver.x;
         driver.press_y[index] = driver.y;
+    }
+    if (!down && (driver.buttons_down & bit)) {
+        if (driver.releases[index] < 0xFFFF) ++driver.releases[index];
+        driver.release_x[index] = driver.x;
+        driver.release_y[index] = driver.y;
     }
     driver.buttons_down = down ? (driver.buttons_down | bit) : (driver.buttons_down & ~bit);
 }
@@ -222,6 +229,21 @@ static void driver_interrupt(MouseRegs& regs) {
         regs.cx = static_cast<uint16_t>(driver.press_x[index]);
         regs.dx = static_cast<uint16_t>(driver.press_y[index]);
         driver.presses[index] = 0;
+        break;
+    }
+    case 6: {  // Release information of button BX, as service 5 tells of presses
+        regs.ax = status_buttons();
+        if (regs.bx >= kButtonCount) {
+            regs.bx = 0;
+            regs.cx = 0;
+            regs.dx = 0;
+            break;
+        }
+        int index = regs.bx;
+        regs.bx = driver.releases[index];
+        regs.cx = static_cast<uint16_t>(driver.release_x[index]);
+        regs.dx = static_cast<uint16_t>(driver.release_y[index]);
+        driver.releases[index] = 0;
         break;
     }
     case 7:  // Column range CX..DX

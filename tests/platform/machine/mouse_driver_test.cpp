@@ -211,6 +211,25 @@ TEST_F(MouseDriverTest, PressInfoCountsPressesAndKeepsWhereTheLastWas) {
     EXPECT_EQ(other.cx, 0);
 }
 
+// A quick drag's moves, release and the moves after it can come in one batch:
+// the release keeps where it happened.
+TEST_F(MouseDriverTest, ReleaseInfoCountsReleasesAndKeepsWhereTheLastWas) {
+    EXPECT_EQ(call(6, 0).bx, 0);
+    deliver({move_event(10, 20), button_event(MouseButton::left, true), move_event(30, 40),
+             button_event(MouseButton::left, false), move_event(300, 200)});
+    MouseRegs left = call(6, 0);
+    EXPECT_EQ(left.bx, 1);
+    EXPECT_EQ(left.cx, 30);
+    EXPECT_EQ(left.dx, 40);
+    EXPECT_EQ(call(6, 0).bx, 0) << "the count starts again after each call";
+    deliver({move_event(50, 60), button_event(MouseButton::right, true), button_event(MouseButton::right, false)});
+    MouseRegs right = call(6, 1);
+    EXPECT_EQ(right.bx, 1);
+    EXPECT_EQ(right.cx, 50);
+    EXPECT_EQ(call(6, 0).bx, 0) << "the right button's release is not the left's";
+    EXPECT_EQ(call(6, 9).bx, 0) << "a button the driver does not have";
+}
+
 // A press and its release in one batch (a quick click, a tap) read as "down"
 // in every status read until the next batch after the first read that saw it;
 // a press no read has seen yet stays down through empty batches.
