@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/extended.h"
+
 // Keeps the low 16 bits of an integer, as a 16-bit register would.
 constexpr int16_t wrap16(long long value) {
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long long>(value) & 0xFFFFu));
@@ -11,12 +13,12 @@ constexpr int16_t wrap16(long long value) {
 
 // Truncates toward zero and keeps the low 16 bits. NaN, infinities and values
 // whose truncation does not fit in 64 bits give -32768, which lies off every screen.
-inline int16_t truncate_to_int(long double value) {
-    // NOTE: truncating a long double directly switches the x87 rounding mode,
+inline int16_t truncate_to_int(Extended value) {
+    // NOTE: truncating an extended value directly switches the x87 rounding mode,
     // which is slow. For |value| below 2^53 the nearest double d has the same
     // truncation unless d is itself an integer (an integer strictly between
     // value and d would be a nearer double); then value may lie just inside d,
-    // and one comparison in long double settles it. The result is exact.
+    // and one comparison in extended precision settles it. The result is exact.
     const double nearest = static_cast<double>(value);
     if (nearest > -9007199254740992.0 && nearest < 9007199254740992.0) {
         long long whole = static_cast<long long>(nearest);
@@ -29,8 +31,8 @@ inline int16_t truncate_to_int(long double value) {
         }
         return wrap16(whole);
     }
-    const long double whole = std::trunc(value);
-    if (!(whole >= -9223372036854775808.0L && whole < 9223372036854775808.0L)) return INT16_MIN;
+    const Extended whole = extended_trunc(value);
+    if (!(whole >= Extended(-9223372036854775808.0) && whole < Extended(9223372036854775808.0))) return INT16_MIN;
     return wrap16(static_cast<long long>(whole));
 }
 

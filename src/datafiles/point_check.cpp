@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "base/extended.h"
 #include "geometry/surfaces.h"
 
 namespace {
@@ -12,8 +13,8 @@ namespace {
 // |listed - surface| in extended precision, as every comparison of the check
 // takes it. A NaN field gives a NaN difference, and so does an infinite field
 // against an infinite surface value; a NaN difference fails.
-inline long double difference(double listed, double surface) {
-    return std::fabs(static_cast<long double>(listed) - static_cast<long double>(surface));
+inline Extended difference(double listed, double surface) {
+    return extended_abs(static_cast<Extended>(listed) - static_cast<Extended>(surface));
 }
 
 // |listed - surface| < bound as the extended difference decides it, decided
@@ -29,11 +30,11 @@ inline long double difference(double listed, double surface) {
 inline bool within_tolerance(double listed, double surface, double bound) {
     const double quick = std::fabs(listed - surface);
     if (quick != bound) return quick < bound;
-    return difference(listed, surface) < static_cast<long double>(bound);
+    return difference(listed, surface) < static_cast<Extended>(bound);
 }
 
 // The larger of two differences; NaN when either is (std::fmax would drop it).
-inline long double largest(long double a, long double b) { return (a > b || std::isnan(a)) ? a : b; }
+inline Extended largest(Extended a, Extended b) { return (a > b || extended_isnan(a)) ? a : b; }
 
 // The bounds in force. NOTE: written only before a point stage starts its
 // threads, read by them after.
@@ -57,7 +58,7 @@ PointCheck check_point(double x, double y, double z, const SurfacePoint& f, doub
     check.distance_g = largest(largest(difference(x, gx), difference(y, gy)), difference(z, gz));
     check.nearest_f = static_cast<double>(check.distance_f);
     check.nearest_g = static_cast<double>(check.distance_g);
-    const long double bound_f = tolerance_in_force.f, bound_g = tolerance_in_force.g;
+    const Extended bound_f = tolerance_in_force.f, bound_g = tolerance_in_force.g;
     check.passed = check.distance_f < bound_f && check.distance_g < bound_g;
     check.distance_fg = largest(largest(difference(f.x, gx), difference(f.y, gy)), difference(f.z, gz));
     check.nearest_fg = static_cast<double>(check.distance_fg);
@@ -65,9 +66,9 @@ PointCheck check_point(double x, double y, double z, const SurfacePoint& f, doub
 }
 
 CheckFailure failure_of(const PointCheck& check) {
-    if (std::isnan(check.distance_f) || std::isnan(check.distance_g)) return CheckFailure::not_a_number;
-    const bool off_f = !(check.distance_f < static_cast<long double>(tolerance_in_force.f));
-    const bool off_g = !(check.distance_g < static_cast<long double>(tolerance_in_force.g));
+    if (extended_isnan(check.distance_f) || extended_isnan(check.distance_g)) return CheckFailure::not_a_number;
+    const bool off_f = !(check.distance_f < static_cast<Extended>(tolerance_in_force.f));
+    const bool off_g = !(check.distance_g < static_cast<Extended>(tolerance_in_force.g));
     if (off_f && off_g) return CheckFailure::off_both;
     if (off_f) return CheckFailure::off_f;
     if (off_g) return CheckFailure::off_g;

@@ -3,10 +3,11 @@
 #pragma once
 #include <cstdint>
 
+#include "base/extended.h"
 #include "geometry/surfaces.h"
 
 // The bound each coordinate difference must stay under by default: the double 0.1.
-constexpr long double kCheckTolerance = 0.1;
+constexpr Extended kCheckTolerance = 0.1;
 
 // The bounds in force, one for the differences to F and one for those to G:
 // positive finite doubles, 0.1 both unless the run sets others.
@@ -23,8 +24,8 @@ const CheckTolerance& check_tolerance();
 struct PointCheck {
     // The largest of the three differences |listed - surface| to F(uF, vF),
     // and to G(uG, vG), exactly as compared; NaN when one of them is NaN.
-    long double distance_f;
-    long double distance_g;
+    Extended distance_f;
+    Extended distance_g;
     // The same rounded to double. NOTE: rounded here, where the distances are
     // at hand, they let the check report place and order most distances
     // without loading extended values again.
@@ -33,7 +34,7 @@ struct PointCheck {
     bool passed;  // distance_f below the tolerance for F, distance_g below that for G (a NaN fails)
     // The largest of the three differences |F(uF, vF) - G(uG, vG)|: how far
     // apart the two surface points are, whatever was listed; NaN as above.
-    long double distance_fg;
+    Extended distance_fg;
     double nearest_fg;  // rounded to double here, as the other two
 };
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/extended.h"
 #include "datafiles/line_scanner.h"
 #include "scene/domain_window.h"
 #include "config/settings.h"
@@ -48,7 +49,7 @@ namespace {
 
 // (a + b) / 2 in extended precision, rounded to double: no overflow for
 // bounds near the double range.
-double midpoint(double a, double b) { return static_cast<double>((static_cast<long double>(a) + b) / 2); }
+double midpoint(double a, double b) { return static_cast<double>((static_cast<Extended>(a) + b) / 2); }
 
 }  // namespace
 

@@ -1,10 +1,11 @@
 // The maps between a parameter domain and its window's pixels. Both keep the
-// fixed order of evaluation with long double intermediates.
+// fixed order of evaluation with Extended intermediates.
 #include "geometry/domain_map.h"
 
 #include <cmath>
 #include <limits>
 
+#include "base/extended.h"
 #include "base/numbers.h"
 #include "config/settings.h"
 
@@ -15,10 +16,10 @@ namespace {
 // only ones inside the box, get offset 0 (umin, or vmax) as at the left (top)
 // edge of any box, instead of 0/0 = NaN, which would make every pass of the
 // exploration loop redraw; pixels off it get the infinity that the division gives.
-long double quotient_or_edge(long double numerator, long double denominator) {
+Extended quotient_or_edge(Extended numerator, Extended denominator) {
     if (denominator != 0) return numerator / denominator;
-    if (numerator > 0) return HUGE_VALL;
-    if (numerator < 0) return -HUGE_VALL;
+    if (numerator > 0) return extended_infinity();
+    if (numerator < 0) return -extended_infinity();
     if (numerator == 0) return 0;
     return numerator;  // NaN from a range that holds one stays NaN
 }
@@ -29,8 +30,8 @@ long double quotient_or_edge(long double numerator, long double denominator) {
 // would give an infinity or NaN there; we give NaN outright, so the result
 // does not rest on division by zero. In the mapping truncate_to_int turns it
 // into -32768, a position off every screen, so such a point is not seen.
-long double quotient_or_nan(long double n, long double d) {
-    if (d == 0) return std::numeric_limits<long double>::quiet_NaN();
+Extended quotient_or_nan(Extended n, Extended d) {
+    if (d == 0) return extended_quiet_nan();
     return n / d;
 }
 
@@ -86,26 +87,26 @@ PixelPoint domain_to_pixel(double u, double v, const DomainBox& box, const Domai
 }
 
 PixelPoint domain_to_pixel_extended(double u, double v, const DomainBox& box, const DomainRange& range) {
-    const long double width = wrap16(box.c - box.a);
-    const long double height = wrap16(box.d - box.b);
-    const long double x =
-        box.a + quotient_or_nan(static_cast<long double>(u) - range.umin,
-                                static_cast<long double>(range.umax) - range.umin) *
+    const Extended width = wrap16(box.c - box.a);
+    const Extended height = wrap16(box.d - box.b);
+    const Extended x =
+        box.a + quotient_or_nan(static_cast<Extended>(u) - range.umin,
+                                static_cast<Extended>(range.umax) - range.umin) *
                     width;
-    const long double y =
-        box.b + quotient_or_nan((static_cast<long double>(range.vmax) - v) * height,
-                                static_cast<long double>(range.vmax) - range.vmin);
+    const Extended y =
+        box.b + quotient_or_nan((static_cast<Extended>(range.vmax) - v) * height,
+                                static_cast<Extended>(range.vmax) - range.vmin);
     return {truncate_to_int(x), truncate_to_int(y)};
 }
 
 void pixel_to_domain(int16_t x, int16_t y, const DomainBox& box, const DomainRange& range, double& u,
                      double& v) {
-    const long double width = wrap16(box.c - box.a);
-    const long double height = wrap16(box.d - box.b);
-    const long double dx = wrap16(x - box.a);
-    const long double dy = wrap16(y - box.b);
+    const Extended width = wrap16(box.c - box.a);
+    const Extended height = wrap16(box.d - box.b);
+    const Extended dx = wrap16(x - box.a);
+    const Extended dy = wrap16(y - box.b);
     u = static_cast<double>(range.umin +
-                            quotient_or_edge(dx * (static_cast<long double>(range.umax) - range.umin), width));
+                            quotient_or_edge(dx * (static_cast<Extended>(range.umax) - range.umin), width));
     v = static_cast<double>(range.vmax -
-                            quotient_or_edge(dy * (static_cast<long double>(range.vmax) - range.vmin), height));
+                            quotient_or_edge(dy * (static_cast<Extended>(range.vmax) - range.vmin), height));
 }

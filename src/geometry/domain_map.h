@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "base/extended.h"
+
 struct DomainBox {
     int16_t a;  // left x
     int16_t b;  // top y
@@ -32,4 +34,4 @@ PixelPoint domain_to_pixel_extended(double u, double v, const DomainBox& box, co
 // (u, v) of a pixel of a window: the inverse of domain_to_pixel, without rounding.
 void pixel_to_domain(int16_t x, int16_t y, const DomainBox& box, const DomainRange& range, double& u, double& v);
 // n / d, or NaN when d is zero (an empty range has no pixel).
-long double quotient_or_nan(long double n, long double d);
+Extended quotient_or_nan(Extended n, Extended d);

@@ -1,14 +1,16 @@
 // The two fixed surfaces F and G as pure functions of (u, v).
 //
-// Each formula is written in its fixed order of evaluation with long double
+// Each formula is written in its fixed order of evaluation with Extended
 // (64-bit significand) intermediates. The argument of every sine and cosine
 // is a double: 5u is rounded to a double before sin/cos see it. The results
 // are rounded to double on return.
 // NOTE: sin and cos are the C library's double functions; their results are
-// widened exactly to long double before they take part in the formulas.
+// widened exactly to Extended before they take part in the formulas.
 #include "geometry/surfaces.h"
 
 #include <cmath>
+
+#include "base/extended.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ constexpr float kFour = 4.0f;
 constexpr float kFifteen = 15.0f;
 
 // 5u as the double handed to sin and cos.
-double five_u(double u) { return static_cast<double>(static_cast<long double>(kFive) * u); }
+double five_u(double u) { return static_cast<double>(static_cast<Extended>(kFive) * u); }
 
 }  // namespace
 
@@ -35,8 +37,8 @@ double surface_g_x(double u, double /*v*/) { return u; }
 double surface_g_y(double /*u*/, double v) { return v; }
 
 double surface_g_z(double u, double v) {
-    const long double uu = static_cast<long double>(u) * u;
-    const long double vv = static_cast<long double>(v) * v;
+    const Extended uu = static_cast<Extended>(u) * u;
+    const Extended vv = static_cast<Extended>(v) * v;
     return static_cast<double>((uu - vv) / kFifteen);
 }
 
@@ -50,17 +52,17 @@ SurfaceColumnTerms surface_f_column_terms(double v) { return {v, std::cos(v), st
 // NOTE: the sines and cosines come in already evaluated; they are pure, so
 // each coordinate is what a formula of its own would give.
 SurfacePoint surface_f_from_terms(const SurfaceRowTerms& row, const SurfaceColumnTerms& column) {
-    const long double sin_v = column.sin_v;
-    const long double cos_v = column.cos_v;
-    const long double sin_w = row.sin_5u;
-    const long double cos_w = row.cos_5u;
+    const Extended sin_v = column.sin_v;
+    const Extended cos_v = column.cos_v;
+    const Extended sin_w = row.sin_5u;
+    const Extended cos_w = row.cos_5u;
     // r = (c + 4) - s, the distance from the z axis, with s = sin v sin 5u and c = (cos v + 2) cos 5u.
-    const long double s_part = sin_v * sin_w;
-    const long double c_part = (cos_v + kTwo) * cos_w;
-    const long double r = (c_part + kFour) - s_part;
+    const Extended s_part = sin_v * sin_w;
+    const Extended c_part = (cos_v + kTwo) * cos_w;
+    const Extended r = (c_part + kFour) - s_part;
     // z = (cos v + 2) sin 5u + sin v cos 5u.
-    const long double a = sin_v * cos_w;
-    const long double b = (cos_v + kTwo) * sin_w;
+    const Extended a = sin_v * cos_w;
+    const Extended b = (cos_v + kTwo) * sin_w;
     return {static_cast<double>(r * row.cos_u), static_cast<double>(r * row.sin_u), static_cast<double>(b + a)};
 }
 

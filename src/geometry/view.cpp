@@ -2,7 +2,7 @@
 //
 // Without a frame, reads fi, teta, tam, xcentro and ycentro from the settings
 // at every call; with one, reads nothing else (any thread).
-// Each formula keeps its fixed order of evaluation with long double
+// Each formula keeps its fixed order of evaluation with Extended
 // intermediates; h and k are rounded to double on return.
 #include "geometry/view.h"
 
@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/extended.h"
 #include "base/numbers.h"
 #include "config/settings.h"
 
@@ -55,13 +56,13 @@ ViewFrame view_frame() {
 ViewPoint project_view(double x, double y, double z) { return project_view(view_frame(), x, y, z); }
 
 ViewPoint project_view(const ViewFrame& a, double x, double y, double z) {
-    const long double p = static_cast<long double>(a.cos_teta) * y;
-    const long double q = static_cast<long double>(a.sin_teta) * x;
-    const long double h = q + p;
-    long double t = (static_cast<long double>(a.cos_teta) * x) * a.sin_fi;
-    t = t + static_cast<long double>(a.cos_fi) * z;
-    const long double w = (static_cast<long double>(a.sin_fi) * y) * a.sin_teta;
-    const long double k = t - w;
+    const Extended p = static_cast<Extended>(a.cos_teta) * y;
+    const Extended q = static_cast<Extended>(a.sin_teta) * x;
+    const Extended h = q + p;
+    Extended t = (static_cast<Extended>(a.cos_teta) * x) * a.sin_fi;
+    t = t + static_cast<Extended>(a.cos_fi) * z;
+    const Extended w = (static_cast<Extended>(a.sin_fi) * y) * a.sin_teta;
+    const Extended k = t - w;
     return {static_cast<double>(h), static_cast<double>(k)};
 }
 
@@ -82,9 +83,9 @@ ViewFrame screen_frame() {
 ScreenReal to_screen_real(double h, double k) { return to_screen_real(screen_frame(), h, k); }
 
 ScreenReal to_screen_real(const ViewFrame& frame, double h, double k) {
-    const long double scale = frame.tam;
-    return {static_cast<long double>(frame.xcentro) + scale * h,
-            static_cast<long double>(frame.ycentro) - scale * k};
+    const Extended scale = frame.tam;
+    return {static_cast<Extended>(frame.xcentro) + scale * h,
+            static_cast<Extended>(frame.ycentro) - scale * k};
 }
 
 namespace {
@@ -102,7 +103,7 @@ namespace {
 // when every real within the bound truncates to n and lies at or above 0
 // (at or below -1), the extended real plus 1, rounded, truncates to n + 1:
 // the rounding cannot reach n + 2 (or n), since the bound's ends are doubles
-// at least a double's unit away from them, far more than a long double's
+// at least a double's unit away from them, far more than a Extended's
 // half unit. Between -1 and 0 the real plus 1 is decided on its own.
 [[gnu::always_inline]] inline bool decided(double scaled, double sum, int16_t& at, int16_t& after) {
     const double bound = (2 * std::fabs(scaled) + 4 * std::fabs(sum) + 4) * 0x1p-53;

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "base/extended.h"
+
 struct ViewPoint {
     double h;  // horizontal view-plane coordinate, growing to the right
     double k;  // vertical view-plane coordinate, growing upward
@@ -15,8 +17,8 @@ struct ScreenPoint {
 
 // The reals xcentro + tam*h and ycentro - tam*k, before truncation.
 struct ScreenReal {
-    long double x;
-    long double y;
+    Extended x;
+    Extended y;
 };
 
 // What the view and its pixels depend on: the sines and cosines of fi and

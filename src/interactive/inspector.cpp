@@ -5,22 +5,23 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/extended.h"
 #include "datafiles/point_check.h"
 #include "geometry/surfaces.h"
 #include "interactive/redraw.h"
 
 namespace {
 
-long double difference(double a, double b) {
-    return std::fabs(static_cast<long double>(a) - static_cast<long double>(b));
+Extended difference(double a, double b) {
+    return extended_abs(static_cast<Extended>(a) - static_cast<Extended>(b));
 }
 // The larger of two; NaN when either is.
-long double largest(long double a, long double b) { return (a > b || std::isnan(a)) ? a : b; }
+Extended largest(Extended a, Extended b) { return (a > b || extended_isnan(a)) ? a : b; }
 
-std::string distance_text(long double distance) {
-    if (std::isnan(distance)) return "nan";
+std::string distance_text(Extended distance) {
+    if (extended_isnan(distance)) return "nan";
     char text[64];
-    std::snprintf(text, sizeof text, "%.17Lg", distance);
+    std::snprintf(text, sizeof text, "%.17Lg", printable(distance));
     return text;
 }
 
@@ -31,7 +32,7 @@ PointDistances point_distances(const KeptPoint& point) {
     const SurfacePoint f = surface_f_point(p.uF, p.vF);
     const PointCheck check = check_point(p.x, p.y, p.z, f, p.uG, p.vG);
     const double gx = surface_g_x(p.uG, p.vG), gy = surface_g_y(p.uG, p.vG), gz = surface_g_z(p.uG, p.vG);
-    const long double fg = largest(largest(difference(f.x, gx), difference(f.y, gy)), difference(f.z, gz));
+    const Extended fg = largest(largest(difference(f.x, gx), difference(f.y, gy)), difference(f.z, gz));
     return {check.distance_f, check.distance_g, fg};
 }
 
@@ -57,10 +58,10 @@ int64_t point_near(int x, int y) {
 int64_t worst_point() {
     const KeptPoints& points = kept_passing_points();
     int64_t worst = -1;
-    long double worst_distance = 0;
+    Extended worst_distance = 0;
     for (size_t i = 0; i < points.size(); ++i) {
         const PointDistances d = point_distances(points[i]);
-        const long double distance = largest(d.f, d.g);
+        const Extended distance = largest(d.f, d.g);
         // Strictly larger: the first of equal ones stays.
         if (worst < 0 || distance > worst_distance) {
             worst = static_cast<int64_t>(i);
@@ -75,7 +76,7 @@ std::string point_status_text(const KeptPoint& point) {
     const PointDistances d = point_distances(point);
     char text[256];
     std::snprintf(text, sizeof text, "line %" PRId64 "  (%.6g %.6g %.6g)  dF %.3Lg  dG %.3Lg  dFG %.3Lg", point.line,
-                  p.x, p.y, p.z, d.f, d.g, d.fg);
+                  p.x, p.y, p.z, printable(d.f), printable(d.g), printable(d.fg));
     return text;
 }
 

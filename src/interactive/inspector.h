@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/extended.h"
 #include "interactive/kept_points.h"
 
 // Pixels around the pointer in which a point is found.
@@ -13,7 +14,7 @@ constexpr int kInspectRadius = 3;
 // takes them, and between F(uF, vF) and G(uG, vG) (the largest coordinate
 // difference).
 struct PointDistances {
-    long double f, g, fg;
+    Extended f, g, fg;
 };
 PointDistances point_distances(const KeptPoint& point);
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <cfenv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <limits>
 #include <string>
 
+#include "base/extended.h"
 #include "base/shown_text.h"
 #include "coverage/coverage.h"
 #include "coverage/coverage_report.h"
@@ -31,7 +31,7 @@ constexpr int kBarWidth = 24;  // characters of the longest bar in the summary
 
 // Every distance to one surface.
 struct DistanceTally {
-    long double max = -1;    // the largest distance that is a number; -1 before the first
+    Extended max = -1;    // the largest distance that is a number; -1 before the first
     double max_nearest = -1; // its nearest double
     int64_t max_line = 0;    // the first line where it occurs
     uint64_t decades[kDistanceDecades] = {};
@@ -72,9 +72,9 @@ uint64_t failed_count(const CheckReport& report) {
     return report.off_f + report.off_g + report.off_both + report.not_a_number;
 }
 
-// The decades' lower ends, ascending: the smallest long double not below
+// The decades' lower ends, ascending: the smallest Extended not below
 // 10^-12, 10^-11, ..., 10^-1.
-long double decade_bounds[12];
+Extended decade_bounds[12];
 
 // NOTE: the decade of every distance is wanted beside the check of every
 // point, so it is found from the binary exponent of the distance's nearest
@@ -85,7 +85,7 @@ long double decade_bounds[12];
 constexpr int kLowestBinade = -64;  // binades below lie under 10^-12: decade 0
 struct Binade {
     double bound;             // the nearest double of the decade bound inside the binade, or infinity
-    long double exact_bound;  // that bound
+    Extended exact_bound;  // that bound
     int decades_below;        // bounds whose nearest double lies below the binade
 };
 Binade binades[-kLowestBinade];  // e = kLowestBinade .. -1
@@ -93,23 +93,15 @@ bool decade_tables_made = false;
 
 void make_decade_tables() {
     if (decade_tables_made) return;
-    // NOTE: 1e-k is not exact in binary; read with upward rounding it gives
-    // the first long double at or above 10^-k, so the comparison d >= bound
-    // is exactly d >= 10^-k.
-    const int old_rounding = std::fegetround();
-    std::fesetround(FE_UPWARD);
-    for (int k = 1; k <= 12; ++k) {
-        const std::string power = "1e-" + std::to_string(k);
-        decade_bounds[12 - k] = std::strtold(power.c_str(), nullptr);
-    }
-    std::fesetround(old_rounding);
+    // The first Extended at or above 10^-k, so that d >= bound is exactly d >= 10^-k.
+    for (int k = 1; k <= 12; ++k) decade_bounds[12 - k] = extended_at_or_above_tenth_power(k);
     for (int e = kLowestBinade; e < 0; ++e) {
         const double low = std::ldexp(1.0, e), high = std::ldexp(1.0, e + 1);
         Binade& binade = binades[e - kLowestBinade];
         binade.bound = std::numeric_limits<double>::infinity();
-        binade.exact_bound = std::numeric_limits<long double>::infinity();
+        binade.exact_bound = extended_infinity();
         binade.decades_below = 0;
-        for (const long double bound : decade_bounds) {
+        for (const Extended bound : decade_bounds) {
             const double nearest = static_cast<double>(bound);
             if (nearest < low) ++binade.decades_below;
             if (nearest >= low && nearest < high) {
@@ -122,7 +114,7 @@ void make_decade_tables() {
 }
 
 // The decade of a distance (see distance_decade), given its nearest double.
-inline int decade_of(const long double& distance, double nearest) {
+inline int decade_of(const Extended& distance, double nearest) {
     // NOTE: the bits of a double that is not negative order as the double
     // does, and every NaN's lie above those of 1: one comparison sends NaN,
     // 1 and above (and what rounds to 1) aside, another the tiny distances.
@@ -130,7 +122,7 @@ inline int decade_of(const long double& distance, double nearest) {
     constexpr uint64_t kOne = 0x3FF0000000000000u;
     constexpr uint64_t kLowest = static_cast<uint64_t>(1023 + kLowestBinade) << 52;
     if (bits >= kOne) {
-        if (std::isnan(distance)) return kNotANumberDecade;
+        if (extended_isnan(distance)) return kNotANumberDecade;
         return distance >= 1 ? kAtLeastOneDecade : kAtLeastOneDecade - 1;
     }
     if (bits < kLowest) return 0;  // 0 and the tiny distances
@@ -141,7 +133,7 @@ inline int decade_of(const long double& distance, double nearest) {
 }
 
 // Counts a distance, given with its nearest double.
-inline void tally_distance(DistanceTally& tally, const long double& distance, double nearest, int64_t line) {
+inline void tally_distance(DistanceTally& tally, const Extended& distance, double nearest, int64_t line) {
     // NOTE: the nearest double settles the decade and, but for ties, the
     // comparison with the largest so far; the extended value is read only then.
     ++tally.decades[decade_of(distance, nearest)];
@@ -177,11 +169,11 @@ const char* reason_name(CheckFailure failure) {
 // A distance as the rejects and the JSON give it: 17 significant digits of the
 // extended value, or nan. NOTE: JSON has no infinity; 1e999 is a JSON number
 // that readers take as one.
-std::string exact_distance(long double distance, bool for_json) {
-    if (std::isnan(distance)) return "nan";
-    if (std::isinf(distance) && for_json) return "1e999";
+std::string exact_distance(Extended distance, bool for_json) {
+    if (extended_isnan(distance)) return "nan";
+    if (extended_isinf(distance) && for_json) return "1e999";
     char text[64];
-    std::snprintf(text, sizeof text, "%.17Lg", distance);
+    std::snprintf(text, sizeof text, "%.17Lg", printable(distance));
     return text;
 }
 
@@ -325,7 +317,7 @@ std::string bar(uint64_t count, uint64_t largest) {
 std::string worst_text(const DistanceTally& tally) {
     if (!tally.has_max()) return "none";
     char text[64];
-    std::snprintf(text, sizeof text, "%.3Lg", tally.max);
+    std::snprintf(text, sizeof text, "%.3Lg", printable(tally.max));
     return text;
 }
 
@@ -487,7 +479,7 @@ bool holds_text(const char* text, size_t length) {
 
 }  // namespace
 
-int distance_decade(long double distance) {
+int distance_decade(Extended distance) {
     make_decade_tables();
     return decade_of(distance, static_cast<double>(distance));
 }
@@ -499,7 +491,7 @@ const char* decade_key(int decade) {
     return decade >= 0 && decade < kDistanceDecades ? kKeys[decade] : "";
 }
 
-long double decade_lower_bound(int k) {
+Extended decade_lower_bound(int k) {
     make_decade_tables();
     return k >= 1 && k <= 12 ? decade_bounds[12 - k] : 0;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/extended.h"
 #include "datafiles/intersection_points.h"
 
 struct RunOptions;
@@ -62,8 +63,8 @@ std::string check_report_summary_so_far();
 // Decade of a distance, as the "decades" keys count it: 0 "<1e-12", k = 1..12
 // "1e-(13-k)" (distances in [10^(k-13), 10^(k-12))), 13 ">=1", 14 "nan".
 constexpr int kDistanceDecades = 15;
-int distance_decade(long double distance);
+int distance_decade(Extended distance);
 // The key of a decade in the JSON object.
 const char* decade_key(int decade);
-// The smallest long double not below 10^-k, k = 1..12: the lower end of decade 13 - k.
-long double decade_lower_bound(int k);
+// The smallest Extended not below 10^-k, k = 1..12: the lower end of decade 13 - k.
+Extended decade_lower_bound(int k);

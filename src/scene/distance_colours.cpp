@@ -1,11 +1,11 @@
 // The colours of the points by their distance, and their legend.
 #include "scene/distance_colours.h"
 
-#include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "base/extended.h"
 #include "platform/machine/graphics.h"
 
 namespace {
@@ -29,19 +29,12 @@ constexpr int16_t kTitleColour = 7;
 
 bool in_use = false;
 
-// The lower bounds of bins 1 .. 5: the smallest long double not below 10^-k,
-// k = 10, 8, 6, 4, 2. NOTE: 1e-k is not exact in binary; read with upward
-// rounding it gives that long double, so d >= bound is exactly d >= 10^-k.
+// The lower bounds of bins 1 .. 5: the smallest Extended not below 10^-k,
+// k = 10, 8, 6, 4, 2, so that d >= bound is exactly d >= 10^-k.
 struct Bounds {
-    long double lower[kDistanceBins - 1];
+    Extended lower[kDistanceBins - 1];
     Bounds() {
-        const int old_rounding = std::fegetround();
-        std::fesetround(FE_UPWARD);
-        for (int bin = 1; bin < kDistanceBins; ++bin) {
-            const std::string power = "1e-" + std::to_string(12 - 2 * bin);
-            lower[bin - 1] = std::strtold(power.c_str(), nullptr);
-        }
-        std::fesetround(old_rounding);
+        for (int bin = 1; bin < kDistanceBins; ++bin) lower[bin - 1] = extended_at_or_above_tenth_power(12 - 2 * bin);
     }
 };
 
@@ -52,16 +45,16 @@ const Bounds kBounds;
 
 const DistanceBin& distance_bin(int bin) { return kBins[bin < 0 ? 0 : bin >= kDistanceBins ? kDistanceBins - 1 : bin]; }
 
-int distance_bin_of(long double distance) {
-    if (std::isnan(distance)) return kDistanceBins - 1;
+int distance_bin_of(Extended distance) {
+    if (extended_isnan(distance)) return kDistanceBins - 1;
     int bin = 0;
     while (bin < kDistanceBins - 1 && distance >= kBounds.lower[bin]) ++bin;
     return bin;
 }
 
-int16_t distance_colour(long double distance_f, long double distance_g) {
+int16_t distance_colour(Extended distance_f, Extended distance_g) {
     // A NaN is the larger (it never passes, so this is a guard).
-    const long double larger = (distance_f > distance_g || std::isnan(distance_f)) ? distance_f : distance_g;
+    const Extended larger = (distance_f > distance_g || extended_isnan(distance_f)) ? distance_f : distance_g;
     return kBins[distance_bin_of(larger)].colour;
 }
 

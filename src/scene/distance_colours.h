@@ -4,13 +4,15 @@
 //
 // The decades are those of the real numbers: a distance d lies in
 // [10^-k, 10^-(k-2)) when d >= 10^-k exactly, found by comparing the extended
-// distance with the smallest long double not below 10^-k (the check report's
+// distance with the smallest Extended not below 10^-k (the check report's
 // decades are cut at the same bounds, so its counts and the colours agree).
 // The double nearest 10^-6 lies just below 10^-6, so a distance equal to it
-// takes the colour below; the long double next to 10^-6 from above takes the
+// takes the colour below; the Extended next to 10^-6 from above takes the
 // colour of [1e-6, 1e-4).
 #pragma once
 #include <cstdint>
+
+#include "base/extended.h"
 
 // The colour of the points that failed the check, where they are shown.
 constexpr int16_t kRejectedPointColour = 12;  // light red
@@ -25,9 +27,9 @@ const DistanceBin& distance_bin(int bin);  // 0 .. kDistanceBins - 1
 
 // The bin of a distance (0 and every distance below 1e-10: bin 0). A NaN,
 // which never passes the check, takes the last bin. Any thread.
-int distance_bin_of(long double distance);
+int distance_bin_of(Extended distance);
 // The colour of a passing point with these distances to F and to G. Any thread.
-int16_t distance_colour(long double distance_f, long double distance_g);
+int16_t distance_colour(Extended distance_f, Extended distance_g);
 
 // Points are coloured by their distance from now on (or no more).
 void use_distance_colours(bool on);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/extended.h"
 #include "base/numbers.h"
 #include "config/settings.h"
 #include "geometry/domain_map.h"
@@ -23,8 +24,8 @@ constexpr int16_t kCaptionRise = 10;  // the caption's top row lies this far abo
 DomainBox last_frame_box = {0, 0, 0, 0};
 int16_t captions_drawn = 0;
 
-long double box_width(const DomainBox& box) { return wrap16(box.c - box.a); }
-long double box_height(const DomainBox& box) { return wrap16(box.d - box.b); }
+Extended box_width(const DomainBox& box) { return wrap16(box.c - box.a); }
+Extended box_height(const DomainBox& box) { return wrap16(box.d - box.b); }
 
 bool inside(const PixelPoint& p, const DomainBox& box) { return in_domain_box(p, box); }
 
@@ -57,10 +58,10 @@ struct ZeroLines {
 };
 
 ZeroLines find_zero_lines(const DomainBox& box, const DomainRange& range) {
-    const long double width = box_width(box);
-    const long double height = box_height(box);
-    const long double row = quotient_or_nan(height * range.vmax, static_cast<long double>(range.vmax) - range.vmin);
-    const long double column = quotient_or_nan(width * range.umin, static_cast<long double>(range.umin) - range.umax);
+    const Extended width = box_width(box);
+    const Extended height = box_height(box);
+    const Extended row = quotient_or_nan(height * range.vmax, static_cast<Extended>(range.vmax) - range.vmin);
+    const Extended column = quotient_or_nan(width * range.umin, static_cast<Extended>(range.umin) - range.umax);
     ZeroLines lines{std::isfinite(row), std::isfinite(column), 0, 0};
     if (lines.has_row) lines.row = wrap16(box.b + truncate_to_int(row));
     if (lines.has_column) lines.column = wrap16(box.a + truncate_to_int(column));

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/extended.h"
 #include "config/settings.h"
 #include "geometry/view.h"
 #include "platform/machine/graphics.h"
@@ -23,7 +24,7 @@ constexpr unsigned kSolidPattern = 0xFFFF;
 
 // The step (max - min) / n, formed in extended precision and stored as a double.
 double step_of(double min, double max, int16_t n) {
-    return static_cast<double>((static_cast<long double>(max) - min) / static_cast<long double>(n));
+    return static_cast<double>((static_cast<Extended>(max) - min) / static_cast<Extended>(n));
 }
 
 // A step that lets the loop run: a positive count and a finite, non-zero step.
@@ -34,12 +35,12 @@ double step_of(double min, double max, int16_t n) {
 bool usable_step(int16_t n, double step) { return n >= 1 && std::isfinite(step) && step != 0.0; }
 
 // The bound max + step/2 of a loop, formed anew at each test.
-long double bound_of(double max, double step) {
-    return static_cast<long double>(max) + static_cast<long double>(step) / 2;
+Extended bound_of(double max, double step) {
+    return static_cast<Extended>(max) + static_cast<Extended>(step) / 2;
 }
 
-double sum(double a, double b) { return static_cast<double>(static_cast<long double>(a) + b); }
-double difference(double a, double b) { return static_cast<double>(static_cast<long double>(a) - b); }
+double sum(double a, double b) { return static_cast<double>(static_cast<Extended>(a) + b); }
+double difference(double a, double b) { return static_cast<double>(static_cast<Extended>(a) - b); }
 
 // The running values of one grid loop, as the loop forms them: the value of
 // each pass and the value one step before it. NOTE: the loop over v is the

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "base/extended.h"
 #include "platform/machine/font.h"
 #include "platform/machine/screen.h"
 
@@ -140,9 +141,9 @@ struct LineSteps {
     }
     // The point of step i on the straight line between the two pixel centres.
     void point(int64_t i, double& x, double& y) const {
-        const long double major = static_cast<long double>(a0 + sa * i) + 0.5L;
-        const long double minor = static_cast<long double>(b0) + 0.5L +
-            (da == 0 ? 0.0L : static_cast<long double>(sb) * static_cast<long double>(i) * db / da);
+        const Extended major = static_cast<Extended>(a0 + sa * i) + Extended(0.5);
+        const Extended minor = static_cast<Extended>(b0) + Extended(0.5) +
+            (da == 0 ? Extended(0.0) : static_cast<Extended>(sb) * static_cast<Extended>(i) * db / da);
         x = static_cast<double>(x_major ? major : minor);
         y = static_cast<double>(x_major ? minor : major);
     }
