@@ -6,8 +6,9 @@
 // number grows, then its data-state leaves "drawing") and checks that the report
 // it then shows counts the file's points, so the old run's picture is never timed.
 // Both use the example's encontro.cfg and subdiv.txt and the page's options
-// (--report, --report-json, --rejects).
-//   node bench/web_vs_native.mjs [POINTS] [ROUNDS]      (defaults: 1000000, 5)
+// (--report, --report-json, --rejects). With OTHER_SITE (a folder of another
+// build of the site), that page is timed too, in the same rounds.
+//   node bench/web_vs_native.mjs [POINTS] [ROUNDS] [OTHER_SITE]      (defaults: 1000000, 5)
 // Needs build/encontro, build/bench/make_points, the site (scripts/build-web.sh)
 // and tests/web's node_modules (scripts/test-web.sh installs them).
 import { spawnSync } from "node:child_process";
@@ -18,13 +19,13 @@ import { exampleFolder, launchBrowser, runNative, serveSite, sourceDir } from ".
 
 const points = Number(process.argv[2] || 1000000);
 const rounds = Number(process.argv[3] || 5);
+const otherSite = process.argv[4] || null;
 const dir = exampleFolder();
 const name = `points_${points}.txt`;
 const data = path.join(dir, name);
 const made = spawnSync(path.join(sourceDir, "build/bench/make_points"), [String(points), data]);
 if (made.status !== 0) throw new Error(`make_points failed: ${made.stderr}`);
 
-const site = await serveSite();
 const browser = await launchBrowser();
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -32,11 +33,46 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 const nativeArgs = ["--threads", "1", "--report", "--report-json", "native.json", "--rejects", "native.tsv", name];
-const native = [], web = [];
+const native = [];
 
-const page = await browser.newPage();
-await page.goto(`${site.origin}/`);
-await page.waitForFunction(() => document.getElementById("screen").dataset.state === "exploring");
+// A page of one site, loaded and showing its example; times() sets the file and times the run.
+async function openSitePage(folder) {
+  const site = await serveSite(folder);
+  const page = await browser.newPage();
+  await page.goto(`${site.origin}/`);
+  await page.waitForFunction(() => document.getElementById("screen").dataset.state === "exploring");
+  const times = [];
+  const time = async () => {
+    // The file is set and the clock started in the page, in one task.
+    const before = await page.$eval("#screen", (canvas) => Number(canvas.dataset.run));
+    const handle = await page.$("#data-file");
+    await page.evaluate(() => {
+      window.benchStart = null;
+      document.getElementById("data-file").addEventListener("change", () => { window.benchStart = performance.now(); },
+        { once: true, capture: true });
+    });
+    await handle.setInputFiles(data);
+    const result = await page.waitForFunction((last) => {
+      const canvas = document.getElementById("screen");
+      if (Number(canvas.dataset.run) <= last || canvas.dataset.state === "drawing") return null;
+      return { ms: performance.now() - window.benchStart, state: canvas.dataset.state, points: canvas.dataset.points };
+    }, before, { timeout: 600000, polling: 5 });
+    const seen = await result.jsonValue();
+    if (seen.state !== "exploring" || Number(seen.points) !== points) {
+      throw new Error(`the page's run ended in ${seen.state} with ${seen.points} points, not ${points}`);
+    }
+    times.push(seen.ms);
+    return seen.ms;
+  };
+  const close = async () => {
+    await page.close();
+    site.server.close();
+  };
+  return { times, time, close };
+}
+
+const web = await openSitePage(undefined);
+const other = otherSite ? await openSitePage(otherSite) : null;
 for (let round = 1; round <= rounds; ++round) {
   const start = process.hrtime.bigint();
   const run = runNative(dir, nativeArgs, null, { ENCONTRO_SNAPSHOT: path.join(dir, "shot.png") });
@@ -44,32 +80,19 @@ for (let round = 1; round <= rounds; ++round) {
   native.push(Number(process.hrtime.bigint() - start) / 1e6);
   const nativePoints = JSON.parse(fs.readFileSync(path.join(dir, "native.json"), "utf8")).points;
   if (nativePoints !== points) throw new Error(`the native run counted ${nativePoints} points, not ${points}`);
-
-  // The file is set and the clock started in the page, in one task.
-  const before = await page.$eval("#screen", (canvas) => Number(canvas.dataset.run));
-  const handle = await page.$("#data-file");
-  await page.evaluate(() => {
-    window.benchStart = null;
-    document.getElementById("data-file").addEventListener("change", () => { window.benchStart = performance.now(); },
-      { once: true, capture: true });
-  });
-  await handle.setInputFiles(data);
-  const result = await page.waitForFunction((last) => {
-    const canvas = document.getElementById("screen");
-    if (Number(canvas.dataset.run) <= last || canvas.dataset.state === "drawing") return null;
-    return { ms: performance.now() - window.benchStart, state: canvas.dataset.state, points: canvas.dataset.points };
-  }, before, { timeout: 600000, polling: 5 });
-  const seen = await result.jsonValue();
-  if (seen.state !== "exploring" || Number(seen.points) !== points) {
-    throw new Error(`the page's run ended in ${seen.state} with ${seen.points} points, not ${points}`);
-  }
-  web.push(seen.ms);
-  console.log(`round ${round}: native ${native.at(-1).toFixed(0)} ms, web ${seen.ms.toFixed(0)} ms`);
+  const webMs = await web.time();
+  const otherMs = other ? await other.time() : null;
+  console.log(`round ${round}: native ${native.at(-1).toFixed(0)} ms, web ${webMs.toFixed(0)} ms` +
+    (other ? `, other site ${otherMs.toFixed(0)} ms` : ""));
 }
-await page.close();
+await web.close();
+await other?.close();
 await browser.close();
-site.server.close();
 console.log(`points: ${points}; medians of ${rounds} interleaved rounds`);
 console.log(`native, one thread (read, check, draw, snapshot): ${median(native).toFixed(0)} ms`);
-console.log(`web (file read by the page, run to the picture): ${median(web).toFixed(0)} ms`);
-console.log(`ratio web / native: ${(median(web) / median(native)).toFixed(2)}`);
+console.log(`web (file read by the page, run to the picture): ${median(web.times).toFixed(0)} ms`);
+console.log(`ratio web / native: ${(median(web.times) / median(native)).toFixed(2)}`);
+if (other) {
+  console.log(`other site (${otherSite}): ${median(other.times).toFixed(0)} ms, ratio to native ` +
+    `${(median(other.times) / median(native)).toFixed(2)}`);
+}

@@ -1,7 +1,8 @@
 // Prints, one a line, the numbers the picture and the check depend on, for
 // inputs drawn from a fixed sequence: sines and cosines (bits), points of F
 // (bits), pixels of F and G under random views, and check outcomes of points
-// set about 0.1 from F. Built once natively and once with Emscripten by
+// set about 0.1 from F, their distances to 17 digits, and the extended
+// arithmetic alone: F from given sines and cosines, G's z. Built once natively and once with Emscripten by
 // bench/web_numbers.sh, which compares the two outputs line by line.
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/extended.h"
 #include "config/settings.h"
 #include "datafiles/point_check.h"
 #include "geometry/surfaces.h"
@@ -70,6 +72,19 @@ int main(int argc, char** argv) {
         else if (i % 3 == 1) y = static_cast<float>(f.y - offset);
         else z = static_cast<float>(f.z + offset);
         std::printf("check %d\n", check_intersection_point(x, y, z, u, v, x, y));
+        const PointCheck check = check_point(x, y, z, f, x, y);
+        std::printf("distance %.17Lg %.17Lg %.17Lg\n", printable(check.distance_f), printable(check.distance_g),
+                    printable(check.distance_fg));
+    }
+    // The extended arithmetic alone, on the same inputs: F from sines and
+    // cosines given (any reals of their range), G's z.
+    for (long i = 0; i < count * 5; ++i) {
+        const SurfaceRowTerms row{0, uniform(-1, 1), uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)};
+        const SurfaceColumnTerms column{0, uniform(-1, 1), uniform(-1, 1)};
+        const SurfacePoint f = surface_f_from_terms(row, column);
+        std::printf("terms %016llx %016llx %016llx\n", bits(f.x), bits(f.y), bits(f.z));
+        const double gu = uniform(-8, 8), gv = uniform(-8, 8);  // in this order
+        std::printf("gz %016llx\n", bits(surface_g_z(gu, gv)));
     }
     return 0;
 }

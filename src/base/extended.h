@@ -19,6 +19,7 @@ inline Extended extended_abs(Extended x) { return std::fabs(x); }
 inline Extended extended_trunc(Extended x) { return std::trunc(x); }
 inline bool extended_isnan(Extended x) { return std::isnan(x); }
 inline bool extended_isinf(Extended x) { return std::isinf(x); }
+inline bool extended_isfinite(Extended x) { return std::isfinite(x); }
 inline Extended extended_infinity() { return std::numeric_limits<long double>::infinity(); }
 inline Extended extended_quiet_nan() { return std::numeric_limits<long double>::quiet_NaN(); }
 // The value as this target's long double, for printf's %Lg.
@@ -30,6 +31,7 @@ inline Extended extended_abs(Extended x) { return x.absolute(); }
 inline Extended extended_trunc(Extended x) { return x.truncated(); }
 inline bool extended_isnan(Extended x) { return x.is_nan(); }
 inline bool extended_isinf(Extended x) { return x.is_infinite(); }
+inline bool extended_isfinite(Extended x) { return x.field() != soft_extended::kMaxField; }
 inline Extended extended_infinity() { return SoftExtended::infinity(); }
 inline Extended extended_quiet_nan() {
     return SoftExtended::from_bits(soft_extended::kIntegerBit | soft_extended::kQuietBit, soft_extended::kMaxField);

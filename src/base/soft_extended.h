@@ -238,28 +238,41 @@ private:
         return std::bit_cast<double>(sign | kept);
     }
 
-    // value * 2^exponent, rounded to the format (value nonzero).
-    static constexpr SoftExtended round_pack(bool sign, int exponent, soft_extended::U128 value) {
-        using soft_extended::U128;
-        const uint16_t sign_bit = sign ? soft_extended::kSignBit : 0;
-        const int shift = soft_extended::leading_zeros(value);
-        value <<= shift;
-        exponent -= shift;
-        // Now value / 2^127 * 2^(exponent + 127), value's top bit set.
+    // (high * 2^64 + low) * 2^exponent, rounded to the format (not zero).
+    // NOTE: in 64-bit words: a 128-bit shift by a variable count is a library
+    // call on 32-bit targets. Only a subnormal result takes the 128-bit path.
+    static constexpr SoftExtended round_pack(bool sign, int exponent, uint64_t high, uint64_t low) {
+        if (high == 0) {
+            high = low;
+            low = 0;
+            exponent -= 64;
+        }
+        const int shift = std::countl_zero(high);
+        if (shift != 0) {
+            high = (high << shift) | (low >> (64 - shift));
+            low <<= shift;
+            exponent -= shift;
+        }
+        // Now (high . low) / 2^127 * 2^(exponent + 127), high's top bit set.
         int biased = exponent + 127 + soft_extended::kBias;
         if (biased >= 1) {
-            auto kept = static_cast<uint64_t>(value >> 64);
-            const auto rest = static_cast<uint64_t>(value);
-            if (rest > soft_extended::kIntegerBit || (rest == soft_extended::kIntegerBit && (kept & 1))) {
-                if (++kept == 0) {
-                    kept = soft_extended::kIntegerBit;
+            if (low > soft_extended::kIntegerBit || (low == soft_extended::kIntegerBit && (high & 1))) {
+                if (++high == 0) {
+                    high = soft_extended::kIntegerBit;
                     ++biased;
                 }
             }
             if (biased >= soft_extended::kMaxField) return infinity(sign);
-            return from_bits(kept, static_cast<uint16_t>(biased | sign_bit));
+            return from_bits(high, static_cast<uint16_t>(biased | (sign ? soft_extended::kSignBit : 0)));
         }
-        // Subnormal: units of 2^-16445; a carry into bit 63 makes the smallest normal.
+        return round_subnormal(sign, biased, (static_cast<soft_extended::U128>(high) << 64) | low);
+    }
+
+    // value (top bit set) / 2^127 * 2^(biased - 16383), below the normal range:
+    // in units of 2^-16445; a carry into bit 63 makes the smallest normal.
+    static constexpr SoftExtended round_subnormal(bool sign, int biased, soft_extended::U128 value) {
+        using soft_extended::U128;
+        const uint16_t sign_bit = sign ? soft_extended::kSignBit : 0;
         const int drop = 64 + (1 - biased);
         if (drop > 128) return from_bits(0, sign_bit);
         if (drop == 128) return from_bits(value > (U128{1} << 127) ? 1 : 0, sign_bit);
@@ -281,7 +294,6 @@ private:
     }
 
     static constexpr SoftExtended add(const SoftExtended& a, const SoftExtended& operand, bool subtract) {
-        using soft_extended::U128;
         // A NaN operand comes out as it went in, its sign unchanged by a subtraction.
         if (a.is_nan() || operand.is_nan()) return nan_of(a, operand);
         SoftExtended b = operand;
@@ -304,18 +316,38 @@ private:
             y = t;
             sign = b.negative();
         }
+        // a = (x.significand * 2^64) * 2^(x.exponent - 127); b's significand
+        // shifted right by the distance into (high, low), the bits shifted
+        // out of low kept as a sticky bit: they lie 64 bits below the rounding.
         const int distance = x.exponent - y.exponent;
-        const U128 larger = static_cast<U128>(x.significand) << 63;
-        const U128 full = static_cast<U128>(y.significand) << 63;
-        U128 smaller = 1;  // far below: only its sticky bit counts
+        uint64_t high = 0, low = 0;
         if (distance == 0) {
-            smaller = full;
-        } else if (distance < 127) {
-            smaller = (full >> distance) | ((full << (128 - distance)) != 0 ? 1 : 0);
+            high = y.significand;
+        } else if (distance < 64) {
+            high = y.significand >> distance;
+            low = y.significand << (64 - distance);
+        } else if (distance == 64) {
+            low = y.significand;
+        } else if (distance < 128) {
+            low = (y.significand >> (distance - 64)) | ((y.significand << (128 - distance)) != 0 ? 1 : 0);
+        } else {
+            low = 1;
         }
-        const U128 result = same_sign ? larger + smaller : larger - smaller;
-        if (result == 0) return {};  // an exact cancellation is +0
-        return round_pack(sign, x.exponent - 126, result);
+        int exponent = x.exponent - 127;
+        if (same_sign) {
+            high += x.significand;
+            if (high < x.significand) {  // a carry out: one bit right, the lost bit kept as sticky
+                low = (low >> 1) | (low & 1) | (high << 63);
+                high = (high >> 1) | soft_extended::kIntegerBit;
+                ++exponent;
+            }
+        } else {
+            const uint64_t borrow = low != 0 ? 1 : 0;
+            low = 0 - low;
+            high = x.significand - high - borrow;
+            if (high == 0 && low == 0) return {};  // an exact cancellation is +0
+        }
+        return round_pack(sign, exponent, high, low);
     }
 
     static constexpr SoftExtended multiply(const SoftExtended& a, const SoftExtended& b) {
@@ -327,11 +359,12 @@ private:
         }
         if (a.is_zero() || b.is_zero()) return from_bits(0, sign ? soft_extended::kSignBit : 0);
         const Unpacked x = a.unpack(), y = b.unpack();
-        return round_pack(sign, x.exponent + y.exponent - 126, soft_extended::multiply_wide(x.significand, y.significand));
+        const soft_extended::U128 product = soft_extended::multiply_wide(x.significand, y.significand);
+        return round_pack(sign, x.exponent + y.exponent - 126, static_cast<uint64_t>(product >> 64),
+                          static_cast<uint64_t>(product));
     }
 
     static constexpr SoftExtended divide(const SoftExtended& a, const SoftExtended& b) {
-        using soft_extended::U128;
         const bool sign = a.negative() != b.negative();
         if (a.is_nan() || b.is_nan()) return nan_of(a, b);
         if (a.is_infinite()) return b.is_infinite() ? default_nan() : infinity(sign);
@@ -351,8 +384,7 @@ private:
             below = soft_extended::divide_wide(remainder, 0, y.significand, rest);
             below |= rest != 0 ? 1 : 0;
         }
-        const U128 value = (static_cast<U128>(quotient) << 64) | below;
-        return round_pack(sign, x.exponent - y.exponent - 128 + (halve ? 1 : 0), value);
+        return round_pack(sign, x.exponent - y.exponent - 128 + (halve ? 1 : 0), quotient, below);
     }
 };
 

@@ -62,7 +62,7 @@ ZeroLines find_zero_lines(const DomainBox& box, const DomainRange& range) {
     const Extended height = box_height(box);
     const Extended row = quotient_or_nan(height * range.vmax, static_cast<Extended>(range.vmax) - range.vmin);
     const Extended column = quotient_or_nan(width * range.umin, static_cast<Extended>(range.umin) - range.umax);
-    ZeroLines lines{std::isfinite(row), std::isfinite(column), 0, 0};
+    ZeroLines lines{extended_isfinite(row), extended_isfinite(column), 0, 0};
     if (lines.has_row) lines.row = wrap16(box.b + truncate_to_int(row));
     if (lines.has_column) lines.column = wrap16(box.a + truncate_to_int(column));
     return lines;

@@ -102,9 +102,9 @@ const CONTENT_TYPES = {
   ".txt": "text/plain", ".cfg": "text/plain",
 };
 
-// Serves the site's files on a free loopback port; resolves to { server, origin }.
-export async function serveSite() {
-  const root = fs.realpathSync(siteDir);
+// Serves the site's files (or another site's) on a free loopback port; resolves to { server, origin }.
+export async function serveSite(folder = siteDir) {
+  const root = fs.realpathSync(folder);
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
     const file = path.join(root, name.endsWith("/") ? `${name}index.html` : name);

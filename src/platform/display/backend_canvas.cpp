@@ -39,6 +39,17 @@ EM_JS(int, page_next_event, (int* out), {
 EM_JS(int, page_quit_asked, (), { return Module.encontroPage.quitAsked() ? 1 : 0; });
 EM_JS(void, page_set_state, (const char* state), { Module.encontroPage.setState(UTF8ToString(state)); });
 EM_JS(void, page_set_title, (const char* title), { Module.encontroPage.setTitle(UTF8ToString(title)); });
+// One turn of the browser's event loop without a timer: a timer of 0 ms that
+// is set again from its own callback waits at least 4 ms, which a long
+// drawing that yields often would spend idle. A message posted to itself
+// runs as soon as the browser has handled the tasks queued before it.
+EM_ASYNC_JS(void, page_yield, (), {
+    await new Promise((resolve) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve();
+        channel.port2.postMessage(0);
+    });
+});
 
 namespace platform {
 
@@ -105,7 +116,17 @@ public:
         const bool looking = wait_ms > 0;
         bool any = deliver_queued(sink, looking);
         if (any) return;
-        emscripten_sleep(wait_ms > 0 ? static_cast<unsigned>(wait_ms) : 0u);
+        // NOTE: messages alone keep some of the browser's work waiting (in
+        // headless chromium, a file opened during a long drawing was not
+        // taken with a timer's turn every 100 ms; it was with one every 50 ms),
+        // so a timer's turn still comes every kTimerTurnMs.
+        const double now = emscripten_get_now();
+        if (wait_ms > 0 || now - last_timer_turn_ >= kTimerTurnMs) {
+            emscripten_sleep(wait_ms > 0 ? static_cast<unsigned>(wait_ms) : 0u);
+            last_timer_turn_ = emscripten_get_now();
+        } else {
+            page_yield();
+        }
         deliver_queued(sink, looking);
     }
 
@@ -281,6 +302,8 @@ private:
     int width_ = 0, height_ = 0;
     mutable bool asked_for_buttons_ = false;  // the mouse driver's reset has run
     bool waiting_ = false;                    // the program has begun to wait for input
+    static constexpr double kTimerTurnMs = 50;
+    double last_timer_turn_ = 0;              // when a yield last went through a timer
     unsigned buttons_held_ = 0;               // the buttons pressed and not yet released, a bit each
     std::optional<Event> held_;               // a mouse event that came while the program drew
     const uint8_t* pixels_ = nullptr;         // the framebuffer of the last frame shown
