@@ -9,7 +9,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
-  exampleFolder, examplesDir, launchBrowser, readPalettePng, runNative, serveSite, tempDir,
+  exampleFolder, examplesDir, launchBrowser, readPalettePng, runNative, serveSite, sourceDir, tempDir,
 } from "./support.mjs";
 import {
   ARROW, canvasPixels, differences, nativeSnapshot, pagePoint, pointerBox, waitForPicture, waitForState,
@@ -159,8 +159,10 @@ describe("the page's downloads", () => {
 
     const native = runNative(dir, ["--report-json", "native.json", "--rejects", "native.tsv", "meus.txt"]);
     assert.equal(native.status, 0, native.stderr);
-    // NOTE: the browser's long double is IEEE quad, the native one the x87's
-    // 64-bit significand: the distances, printed to 17 digits, agree to 15.
+    // NOTE: the browser's sines and cosines are its C library's, not the
+    // native one's, and differ in a last bit now and then: F's distances,
+    // printed to 17 digits, agree to 15 (the next test holds all 17 where the
+    // sines are the same).
     const fifteenDigits = (text) => text.replace(/\d\.\d{9,}(e[-+]?\d+)?/g, (n) => String(Number(Number(n).toPrecision(15))));
     const json = await download(page, "#save-report", saved);
     assert.equal(path.basename(json), "saved-encontro-report.json");
@@ -197,6 +199,31 @@ describe("the page's downloads", () => {
       }
       assert.deepEqual(wrong, [], `the SVG at ${zoom} x differs from the snapshot`);
     }
+    await page.close();
+  });
+
+  test("the report and the rejects are the native run's to the last digit where the sines are the same", async () => {
+    // Points whose distances are extended values, at F parameters where every
+    // C library's sines and cosines are the same (made by
+    // tests/web/fixtures/make_extended_points.cpp): printed to 17 digits,
+    // they depend on the extended arithmetic and its printing alone. All of
+    // them are rejected, so the rejects give every distance.
+    const fixture = fs.readFileSync(path.join(sourceDir, "tests/web/fixtures/extended_points.txt"), "latin1");
+    const dir = exampleFolder({ "extended.txt": fixture });
+    const page = await openPage();
+    await openData(page, dir, "extended.txt");
+    await waitForState(page, ["exploring"]);
+    const native = runNative(dir, ["--report", "--report-json", "native.json", "--rejects", "native.tsv", "extended.txt"]);
+    assert.equal(native.status, 0, native.stderr);
+    assert.equal(await text(page, "#report"), native.stdout.replace(/\n$/, ""));
+    await page.keyboard.press("q");
+    await waitForState(page, ["ended"]);
+    const saved = tempDir();
+    const json = fs.readFileSync(await download(page, "#save-report", saved), "utf8");
+    assert.equal(json, fs.readFileSync(path.join(dir, "native.json"), "utf8"));
+    const rejects = fs.readFileSync(await download(page, "#save-rejects", saved), "latin1");
+    assert.equal(rejects, fs.readFileSync(path.join(dir, "native.tsv"), "latin1"));
+    assert.equal(rejects.split("\n").length, fixture.split("\n").length, "every point is rejected");
     await page.close();
   });
 });
