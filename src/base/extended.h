@@ -24,6 +24,8 @@ inline Extended extended_infinity() { return std::numeric_limits<long double>::i
 inline Extended extended_quiet_nan() { return std::numeric_limits<long double>::quiet_NaN(); }
 // The value as this target's long double, for printf's %Lg.
 inline long double printable(Extended x) { return x; }
+// a - b of two doubles in extended precision.
+inline Extended extended_difference(double a, double b) { return static_cast<Extended>(a) - static_cast<Extended>(b); }
 #else
 using Extended = SoftExtended;
 
@@ -40,6 +42,7 @@ inline Extended extended_quiet_nan() {
 // every 80-bit value is one of IEEE quad's too, and printf prints both
 // exactly rounded, so the text is that of the x87's long double.
 inline long double printable(Extended x) { return soft_extended_as_long_double(x); }
+inline Extended extended_difference(double a, double b) { return SoftExtended::difference(a, b); }
 #endif
 
 // The smallest Extended not below 10^-k, for k from 1 to 19.

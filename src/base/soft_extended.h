@@ -21,7 +21,6 @@ namespace soft_extended {
 
 // NOTE: __extension__ marks the compiler's 128-bit integers as meant.
 __extension__ typedef unsigned __int128 U128;
-__extension__ typedef __int128 I128;
 
 constexpr int kBias = 16383;
 constexpr uint16_t kMaxField = 0x7FFF;  // the exponent field of infinities and NaNs
@@ -139,17 +138,37 @@ public:
 
     // Unordered (a NaN on either side) compares false, but for !=; -0 == +0.
     friend constexpr bool operator<(const SoftExtended& a, const SoftExtended& b) {
-        return !a.is_nan() && !b.is_nan() && a.order() < b.order();
+        if (a.is_nan() || b.is_nan()) return false;
+        if (a.negative() != b.negative()) return a.negative() && !(a.is_zero() && b.is_zero());
+        // The same sign: canonical encodings order as their magnitudes.
+        const bool smaller = a.field() < b.field() || (a.field() == b.field() && a.significand < b.significand);
+        const bool larger = a.field() > b.field() || (a.field() == b.field() && a.significand > b.significand);
+        return a.negative() ? larger : smaller;
     }
     friend constexpr bool operator>(const SoftExtended& a, const SoftExtended& b) { return b < a; }
     friend constexpr bool operator<=(const SoftExtended& a, const SoftExtended& b) {
-        return !a.is_nan() && !b.is_nan() && a.order() <= b.order();
+        return !a.is_nan() && !b.is_nan() && !(b < a);
     }
     friend constexpr bool operator>=(const SoftExtended& a, const SoftExtended& b) { return b <= a; }
     friend constexpr bool operator==(const SoftExtended& a, const SoftExtended& b) {
-        return !a.is_nan() && !b.is_nan() && a.order() == b.order();
+        if (a.is_nan() || b.is_nan()) return false;
+        return (a.is_zero() && b.is_zero()) || (a.significand == b.significand && a.sign_exponent == b.sign_exponent);
     }
     friend constexpr bool operator!=(const SoftExtended& a, const SoftExtended& b) { return !(a == b); }
+
+    // a - b of two doubles, rounded once, as SoftExtended(a) - SoftExtended(b).
+    // NOTE: most such differences are exact in a double (the listed and the
+    // surface's coordinates lie close): when the rounding error of the double
+    // difference (Knuth's two-sum, exact for finite doubles) is 0, that
+    // difference is the result, with no extended arithmetic.
+    static constexpr SoftExtended difference(double a, double b) {
+        const double s = a - b;
+        const double b_virtual = s - a;
+        const double error = (a - (s - b_virtual)) + (-b - b_virtual);
+        // Finite and exact (a zero takes its sign by the same rules in both).
+        if (error == 0 && s - s == 0) return SoftExtended(s);
+        return SoftExtended(a) - SoftExtended(b);
+    }
 
     constexpr SoftExtended absolute() const {
         return from_bits(significand, static_cast<uint16_t>(sign_exponent & soft_extended::kMaxField));
@@ -173,13 +192,6 @@ private:
         if (field() != 0) return {significand, field() - soft_extended::kBias};
         const int shift = std::countl_zero(significand);
         return {significand << shift, 1 - soft_extended::kBias - shift};
-    }
-
-    // The magnitude's order among finite values and infinities, negated for negative values.
-    constexpr soft_extended::I128 order() const {
-        if (is_zero()) return 0;
-        const auto key = static_cast<soft_extended::I128>((static_cast<soft_extended::U128>(field()) << 64) | significand);
-        return negative() ? -key : key;
     }
 
     static constexpr SoftExtended from_double(double value) {

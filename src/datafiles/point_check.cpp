@@ -14,7 +14,7 @@ namespace {
 // takes it. A NaN field gives a NaN difference, and so does an infinite field
 // against an infinite surface value; a NaN difference fails.
 inline Extended difference(double listed, double surface) {
-    return extended_abs(static_cast<Extended>(listed) - static_cast<Extended>(surface));
+    return extended_abs(extended_difference(listed, surface));
 }
 
 // |listed - surface| < bound as the extended difference decides it, decided

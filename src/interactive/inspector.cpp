@@ -13,7 +13,7 @@
 namespace {
 
 Extended difference(double a, double b) {
-    return extended_abs(static_cast<Extended>(a) - static_cast<Extended>(b));
+    return extended_abs(extended_difference(a, b));
 }
 // The larger of two; NaN when either is.
 Extended largest(Extended a, Extended b) { return (a > b || extended_isnan(a)) ? a : b; }

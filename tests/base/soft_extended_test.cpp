@@ -175,6 +175,14 @@ TEST(SoftExtended, ConversionsAndRoundingAreTheX87s) {
             ADD_FAILURE() << text(a) << " to double: " << soft_double << ", the x87 gives " << hard_double;
             ++failures;
         }
+        // The difference of two doubles, by its own path: any two, and close ones.
+        const double p = static_cast<double>(a);
+        const double q = i % 2 ? static_cast<double>(operands.next())
+                               : p * (1 + std::ldexp(i % 4 == 0 ? 1.0 : -1.0, -static_cast<int>(operands.bits() % 60)));
+        if (!same_bits(SoftExtended::difference(p, q), software(static_cast<long double>(p) - static_cast<long double>(q)))) {
+            ADD_FAILURE() << "the difference of " << std::hexfloat << p << " and " << q;
+            ++failures;
+        }
         const double d = std::bit_cast<double>(operands.bits());
         if (!same_bits(SoftExtended(d), software(static_cast<long double>(d)))) {
             ADD_FAILURE() << "from the double " << std::hexfloat << d;
