@@ -253,7 +253,9 @@ private:
     // (high * 2^64 + low) * 2^exponent, rounded to the format (not zero).
     // NOTE: in 64-bit words: a 128-bit shift by a variable count is a library
     // call on 32-bit targets. Only a subnormal result takes the 128-bit path.
-    static constexpr SoftExtended round_pack(bool sign, int exponent, uint64_t high, uint64_t low) {
+    // Inlined into each operation (about 2 % of the page's time).
+    [[gnu::always_inline]] static constexpr SoftExtended round_pack(bool sign, int exponent, uint64_t high,
+                                                                      uint64_t low) {
         if (high == 0) {
             high = low;
             low = 0;
