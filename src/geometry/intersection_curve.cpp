@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <system_error>
 #include <thread>
@@ -173,8 +174,28 @@ double refine_root(F&& f, double a, double b, double fa, double fb) {
 
 // One grid cell's piece of the curve: the crossings on two of its edges.
 struct Segment {
-    uint64_t key[2];  // the edges' keys
-    CurvePoint at[2]; // the crossings as this cell places them
+    uint64_t key[2];     // the edges' keys
+    double u[2], v[2];   // the crossings as this cell places them
+    CurvePoint at(int end) const { return {u[end], v[end]}; }
+};
+
+// A thread's segments, in blocks that never move: growing copies nothing and
+// touches each page once (a fresh process pays for every page it first
+// touches, and the search's threads would wait on each other's page faults).
+class SegmentList {
+public:
+    void push_back(const Segment& segment) {
+        if (size_ % kBlockSegments == 0) blocks_.push_back(std::make_unique_for_overwrite<Segment[]>(kBlockSegments));
+        blocks_.back()[size_ % kBlockSegments] = segment;
+        ++size_;
+    }
+    size_t size() const { return size_; }
+    const Segment& operator[](size_t i) const { return blocks_[i / kBlockSegments][i % kBlockSegments]; }
+
+private:
+    static constexpr size_t kBlockSegments = 1024;  // 48 KB, below malloc's own mapping of large blocks
+    std::vector<std::unique_ptr<Segment[]>> blocks_;
+    size_t size_ = 0;
 };
 
 uint64_t edge_key(bool along_v, int64_t fixed, int64_t moving) {
@@ -187,7 +208,7 @@ struct Grid {
 };
 
 // A block's crossings and segments, appended to out.
-void sample_block(const Grid& grid, int64_t i0, int64_t j0, std::vector<Segment>& out, int64_t& cells) {
+void sample_block(const Grid& grid, int64_t i0, int64_t j0, SegmentList& out, int64_t& cells) {
     const int ni = static_cast<int>(std::min<int64_t>(kBlock, grid.u.cells - i0));
     const int nj = static_cast<int>(std::min<int64_t>(kBlock, grid.v.cells - j0));
     if (ni <= 0 || nj <= 0) return;
@@ -249,7 +270,10 @@ void sample_block(const Grid& grid, int64_t i0, int64_t j0, std::vector<Segment>
                     default: return CurvePoint{grid.u.at(I), along_v[i][j]};
                 }
             };
-            auto add = [&](int a, int b) { out.push_back({{key(a), key(b)}, {point(a), point(b)}}); };
+            auto add = [&](int a, int b) {
+                const CurvePoint pa = point(a), pb = point(b);
+                out.push_back({{key(a), key(b)}, {pa.u, pb.u}, {pa.v, pb.v}});
+            };
             if (count == 2) {
                 int first = -1, second = -1;
                 for (int e = 0; e < 4; ++e)
@@ -271,7 +295,7 @@ void sample_block(const Grid& grid, int64_t i0, int64_t j0, std::vector<Segment>
 }
 
 // The quadtree of one node: dropped when it holds no zero, split down to blocks.
-void search_node(const Grid& grid, int64_t i0, int64_t i1, int64_t j0, int64_t j1, std::vector<Segment>& out,
+void search_node(const Grid& grid, int64_t i0, int64_t i1, int64_t j0, int64_t j1, SegmentList& out,
                  int64_t& cells) {
     if (i0 >= grid.u.cells || j0 >= grid.v.cells) return;
     const double u0 = grid.u.at(i0), u1 = grid.u.at(std::min(i1, grid.u.cells));
@@ -295,8 +319,14 @@ void search_node(const Grid& grid, int64_t i0, int64_t i1, int64_t j0, int64_t j
     search_node(grid, im, i1, jm, j1, out, cells);
 }
 
-// Every segment of the grid, in an order that does not depend on the threads.
-std::vector<Segment> search_grid(const Grid& grid, int threads, int64_t& cells) {
+// Every segment of the grid: the threads' lists, and the segments in an order
+// that does not depend on the threads.
+struct GridSegments {
+    std::vector<SegmentList> parts;
+    std::vector<const Segment*> order;
+};
+
+GridSegments search_grid(const Grid& grid, int threads, int64_t& cells) {
     const int64_t bases = grid.base_u * grid.base_v;
     std::atomic<int64_t> next{0};
     std::atomic<int64_t> sampled{0};
@@ -305,10 +335,12 @@ std::vector<Segment> search_grid(const Grid& grid, int threads, int64_t& cells) 
         size_t part, begin, end;
     };
     std::vector<Span> spans(static_cast<size_t>(bases));
-    auto work = [&](size_t part, std::vector<Segment>& result) {
-        // NOTE: filled apart and handed over at the end, so that threads never
-        // write to one cache line (the vectors of the parts lie side by side).
-        std::vector<Segment> out;
+    if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+    threads = static_cast<int>(std::clamp<int64_t>(threads, 1, std::min<int64_t>(64, bases)));
+    GridSegments result;
+    result.parts.resize(static_cast<size_t>(threads));
+    auto work = [&](size_t part) {
+        SegmentList& out = result.parts[part];
         int64_t mine = 0;
         for (int64_t b = next++; b < bases; b = next++) {
             const int64_t bi = b / grid.base_v, bj = b % grid.base_v;
@@ -317,31 +349,24 @@ std::vector<Segment> search_grid(const Grid& grid, int threads, int64_t& cells) 
             spans[static_cast<size_t>(b)] = {part, begin, out.size()};
         }
         sampled += mine;
-        result = std::move(out);
     };
-    if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
-    threads = static_cast<int>(std::clamp<int64_t>(threads, 1, std::min<int64_t>(64, bases)));
-    std::vector<std::vector<Segment>> parts(static_cast<size_t>(threads));
     std::vector<std::thread> workers;
     try {
-        for (int t = 1; t < threads; ++t)
-            workers.emplace_back(work, static_cast<size_t>(t), std::ref(parts[static_cast<size_t>(t)]));
+        for (int t = 1; t < threads; ++t) workers.emplace_back(work, static_cast<size_t>(t));
     } catch (const std::system_error&) {
         // Fewer threads than asked: the ones made and this one share the work.
     }
-    work(0, parts[0]);
+    work(0);
     for (std::thread& worker : workers) worker.join();
-    std::vector<Segment> all;
     size_t total = 0;
-    for (const auto& part : parts) total += part.size();
-    all.reserve(total);
+    for (const auto& part : result.parts) total += part.size();
+    result.order.reserve(total);
     for (const Span& span : spans) {
-        const std::vector<Segment>& part = parts[span.part];
-        all.insert(all.end(), part.begin() + static_cast<std::ptrdiff_t>(span.begin),
-                   part.begin() + static_cast<std::ptrdiff_t>(span.end));
+        const SegmentList& part = result.parts[span.part];
+        for (size_t i = span.begin; i < span.end; ++i) result.order.push_back(&part[i]);
     }
     cells = sampled;
-    return all;
+    return result;
 }
 
 bool same_place(const CurvePoint& a, const CurvePoint& b) { return a.u == b.u && a.v == b.v; }
@@ -374,7 +399,7 @@ size_t closed_start(const std::vector<CurvePoint>& points) {
 }
 
 // The segments joined into curves: open ones from their ends, then closed ones.
-std::vector<CurveComponent> join_segments(const std::vector<Segment>& segments) {
+std::vector<CurveComponent> join_segments(const std::vector<const Segment*>& segments) {
     const size_t ends = segments.size() * 2;
     // The two ends of each edge found through a hash table of the edges' keys
     // (an edge holds at most two ends: the two cells beside it); -1: none.
@@ -389,7 +414,7 @@ std::vector<CurveComponent> join_segments(const std::vector<Segment>& segments) 
     // and the look-ups miss the caches less. (An end's number fits in 31 bits:
     // F's largest domain has some 64 times the 143 000 ends of one period.)
     std::vector<uint32_t> table(slots, 0);
-    auto key_of = [&](size_t end) { return segments[end / 2].key[end % 2]; };
+    auto key_of = [&](size_t end) { return segments[end / 2]->key[end % 2]; };
     for (size_t end = 0; end < ends; ++end) {
         const uint64_t key = key_of(end);
         const uint64_t h = key * 0x9E3779B97F4A7C15u;
@@ -408,7 +433,7 @@ std::vector<CurveComponent> join_segments(const std::vector<Segment>& segments) 
         }
     }
     std::vector<bool> used(segments.size(), false);
-    auto at = [&](int64_t end) { return segments[static_cast<size_t>(end / 2)].at[end % 2]; };
+    auto at = [&](int64_t end) { return segments[static_cast<size_t>(end / 2)]->at(static_cast<int>(end % 2)); };
     // Walks from end start through its segment and on; returns the points and whether it closed.
     auto walk = [&](int64_t start, CurveComponent& component) {
         std::vector<CurvePoint>& points = component.points;
@@ -558,33 +583,56 @@ CurvePoint project_onto_curve(CurvePoint p) {
 
 bool spans_period(double low, double high) { return std::fabs(std::fabs(high - low) - kTwoPi) <= 1e-9; }
 
-IntersectionCurve intersection_curve(const DomainRange& f_domain, const DomainRange& g_domain, int threads) {
-    IntersectionCurve curve;
-    Grid grid;
+namespace {
+
+enum class GridMade { made, empty, too_large };
+
+// The search's grid of F's domain.
+GridMade make_grid(const DomainRange& f_domain, Grid& grid) {
     grid.u = {std::min(f_domain.umin, f_domain.umax), std::max(f_domain.umin, f_domain.umax), 0,
               spans_period(f_domain.umin, f_domain.umax)};
     grid.v = {std::min(f_domain.vmin, f_domain.vmax), std::max(f_domain.vmin, f_domain.vmax), 0,
               spans_period(f_domain.vmin, f_domain.vmax)};
-    const GBox box{std::min(g_domain.umin, g_domain.umax), std::max(g_domain.umin, g_domain.umax),
-                   std::min(g_domain.vmin, g_domain.vmax), std::max(g_domain.vmin, g_domain.vmax)};
     // NOTE: NaN bounds, equal bounds (a line or a point holds no piece with a
-    // length) and infinite bounds give no curve; NaN in G's box holds nothing.
-    if (!finite_range(grid.u.low, grid.u.high) || !finite_range(grid.v.low, grid.v.high)) return curve;
-    if (!(grid.u.high > grid.u.low) || !(grid.v.high > grid.v.low)) return curve;
-    if (std::isnan(box.xmin + box.xmax + box.ymin + box.ymax)) return curve;
+    // length) and infinite bounds give no curve.
+    if (!finite_range(grid.u.low, grid.u.high) || !finite_range(grid.v.low, grid.v.high)) return GridMade::empty;
+    if (!(grid.u.high > grid.u.low) || !(grid.v.high > grid.v.low)) return GridMade::empty;
     const double base_u = std::ceil((grid.u.high - grid.u.low) / kBaseDu);
     const double base_v = std::ceil((grid.v.high - grid.v.low) / kBaseDv);
     const double period_bases = std::ceil(kTwoPi / kBaseDu) * std::ceil(kTwoPi / kBaseDv);
-    if (!(base_u * base_v <= kCurveMaxPeriods * period_bases)) {
-        curve.too_large = true;
-        return curve;
-    }
+    if (!(base_u * base_v <= kCurveMaxPeriods * period_bases)) return GridMade::too_large;
     grid.base_u = static_cast<int64_t>(base_u);
     grid.base_v = static_cast<int64_t>(base_v);
     grid.u.cells = grid.base_u * kBaseSide;
     grid.v.cells = grid.base_v * kBaseSide;
-    const std::vector<Segment> segments = search_grid(grid, threads, curve.cells_searched);
-    std::vector<CurveComponent> joined = join_segments(segments);
+    return GridMade::made;
+}
+
+}  // namespace
+
+CurveSearchSize curve_search_size(const DomainRange& f_domain) {
+    CurveSearchSize size;
+    Grid grid;
+    const GridMade made = make_grid(f_domain, grid);
+    size.too_large = made == GridMade::too_large;
+    if (made != GridMade::made) return size;
+    auto periods = [](const Axis& axis) { return std::ceil((axis.high - axis.low) / kTwoPi); };
+    const double lines_of_v = static_cast<double>(grid.v.cells + 1), lines_of_u = static_cast<double>(grid.u.cells + 1);
+    size.crossings_bound = lines_of_v * 24 * periods(grid.u) + lines_of_u * 4 * periods(grid.v);
+    return size;
+}
+
+IntersectionCurve intersection_curve(const DomainRange& f_domain, const DomainRange& g_domain, int threads) {
+    IntersectionCurve curve;
+    Grid grid;
+    const GBox box{std::min(g_domain.umin, g_domain.umax), std::max(g_domain.umin, g_domain.umax),
+                   std::min(g_domain.vmin, g_domain.vmax), std::max(g_domain.vmin, g_domain.vmax)};
+    const GridMade made = make_grid(f_domain, grid);
+    curve.too_large = made == GridMade::too_large;
+    // NOTE: NaN in G's box holds nothing.
+    if (made != GridMade::made || std::isnan(box.xmin + box.xmax + box.ymin + box.ymax)) return curve;
+    const GridSegments segments = search_grid(grid, threads, curve.cells_searched);
+    std::vector<CurveComponent> joined = join_segments(segments.order);
     std::vector<std::vector<CurveComponent>> kept(joined.size());
     parallel_for(joined.size(), threads, [&](size_t i) { keep_inside(box, std::move(joined[i]), kept[i]); });
     for (auto& parts : kept)
