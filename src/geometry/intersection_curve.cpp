@@ -207,8 +207,39 @@ struct Grid {
     int64_t base_u = 0, base_v = 0;  // base cells along u and v
 };
 
+// The terms of h on one base cell's grid lines, each made when first needed:
+// the blocks of a base cell share their lines with their neighbours.
+class BaseTerms {
+public:
+    BaseTerms(const Grid& grid, int64_t i0, int64_t j0) : grid_(grid), i0_(i0), j0_(j0) {}
+    const HeightRow& row(int64_t i) {
+        const size_t at = static_cast<size_t>(i - i0_);
+        if (!row_made_[at]) {
+            rows_[at] = height_row(grid_.u.sampled_at(i));
+            row_made_[at] = true;
+        }
+        return rows_[at];
+    }
+    const HeightColumn& column(int64_t j) {
+        const size_t at = static_cast<size_t>(j - j0_);
+        if (!column_made_[at]) {
+            columns_[at] = height_column(grid_.v.sampled_at(j));
+            column_made_[at] = true;
+        }
+        return columns_[at];
+    }
+
+private:
+    const Grid& grid_;
+    int64_t i0_, j0_;
+    HeightRow rows_[kBaseSide + 1];
+    HeightColumn columns_[kBaseSide + 1];
+    bool row_made_[kBaseSide + 1] = {};
+    bool column_made_[kBaseSide + 1] = {};
+};
+
 // A block's crossings and segments, appended to out.
-void sample_block(const Grid& grid, int64_t i0, int64_t j0, SegmentList& out, int64_t& cells) {
+void sample_block(const Grid& grid, int64_t i0, int64_t j0, BaseTerms& terms, SegmentList& out, int64_t& cells) {
     const int ni = static_cast<int>(std::min<int64_t>(kBlock, grid.u.cells - i0));
     const int nj = static_cast<int>(std::min<int64_t>(kBlock, grid.v.cells - j0));
     if (ni <= 0 || nj <= 0) return;
@@ -216,8 +247,8 @@ void sample_block(const Grid& grid, int64_t i0, int64_t j0, SegmentList& out, in
     HeightRow rows[kBlock + 1];
     HeightColumn columns[kBlock + 1];
     double height[kBlock + 1][kBlock + 1];
-    for (int i = 0; i <= ni; ++i) rows[i] = height_row(grid.u.sampled_at(i0 + i));
-    for (int j = 0; j <= nj; ++j) columns[j] = height_column(grid.v.sampled_at(j0 + j));
+    for (int i = 0; i <= ni; ++i) rows[i] = terms.row(i0 + i);
+    for (int j = 0; j <= nj; ++j) columns[j] = terms.column(j0 + j);
     for (int i = 0; i <= ni; ++i)
         for (int j = 0; j <= nj; ++j) height[i][j] = height_of(rows[i], columns[j]);
     // Crossings on the edges along u (at j, from i to i + 1) and along v (at i, from j to j + 1).
@@ -295,7 +326,7 @@ void sample_block(const Grid& grid, int64_t i0, int64_t j0, SegmentList& out, in
 }
 
 // The quadtree of one node: dropped when it holds no zero, split down to blocks.
-void search_node(const Grid& grid, int64_t i0, int64_t i1, int64_t j0, int64_t j1, SegmentList& out,
+void search_node(const Grid& grid, int64_t i0, int64_t i1, int64_t j0, int64_t j1, BaseTerms& terms, SegmentList& out,
                  int64_t& cells) {
     if (i0 >= grid.u.cells || j0 >= grid.v.cells) return;
     const double u0 = grid.u.at(i0), u1 = grid.u.at(std::min(i1, grid.u.cells));
@@ -309,14 +340,14 @@ void search_node(const Grid& grid, int64_t i0, int64_t i1, int64_t j0, int64_t j
     const double by_bend = std::fabs(hu) * a + std::fabs(hv) * b + (kBendUU * a * a + 2 * kBendUV * a * b + kBendVV * b * b) / 2;
     if (std::fabs(centre) > std::min(by_slope, by_bend) + kDropMargin) return;
     if (i1 - i0 <= kBlock) {
-        sample_block(grid, i0, j0, out, cells);
+        sample_block(grid, i0, j0, terms, out, cells);
         return;
     }
     const int64_t im = i0 + (i1 - i0) / 2, jm = j0 + (j1 - j0) / 2;
-    search_node(grid, i0, im, j0, jm, out, cells);
-    search_node(grid, im, i1, j0, jm, out, cells);
-    search_node(grid, i0, im, jm, j1, out, cells);
-    search_node(grid, im, i1, jm, j1, out, cells);
+    search_node(grid, i0, im, j0, jm, terms, out, cells);
+    search_node(grid, im, i1, j0, jm, terms, out, cells);
+    search_node(grid, i0, im, jm, j1, terms, out, cells);
+    search_node(grid, im, i1, jm, j1, terms, out, cells);
 }
 
 // Every segment of the grid: the threads' lists, and the segments in an order
@@ -345,7 +376,8 @@ GridSegments search_grid(const Grid& grid, int threads, int64_t& cells) {
         for (int64_t b = next++; b < bases; b = next++) {
             const int64_t bi = b / grid.base_v, bj = b % grid.base_v;
             const size_t begin = out.size();
-            search_node(grid, bi * kBaseSide, (bi + 1) * kBaseSide, bj * kBaseSide, (bj + 1) * kBaseSide, out, mine);
+            BaseTerms terms(grid, bi * kBaseSide, bj * kBaseSide);
+            search_node(grid, bi * kBaseSide, (bi + 1) * kBaseSide, bj * kBaseSide, (bj + 1) * kBaseSide, terms, out, mine);
             spans[static_cast<size_t>(b)] = {part, begin, out.size()};
         }
         sampled += mine;
