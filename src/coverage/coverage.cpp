@@ -319,10 +319,14 @@ void finish_making(Coverage& run) {
     if (run.maker.joinable()) run.maker.join();
     if (run.failure) std::rethrow_exception(run.failure);
     if (!run.refusal.empty() || run.index == nullptr) return;
+    // The lists whose threads did not mark them all (most are marked by then).
     std::vector<HeldPoints*> lists;
     {
         std::lock_guard<std::mutex> hold(run.held_lock);
-        for (const auto& list : run.held) lists.push_back(list.get());
+        for (const auto& list : run.held) {
+            std::lock_guard<std::mutex> hold_list(list->lock);
+            if (list->marked < list->count) lists.push_back(list.get());
+        }
     }
     parallel_for(lists.size(), run.threads, [&](size_t i) { mark_held(run, *lists[i], SIZE_MAX); });
 }

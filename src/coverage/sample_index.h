@@ -52,5 +52,8 @@ private:
     std::vector<std::atomic<uint32_t>> uncovered_;
     // Samples still uncovered in all: once none is, a point only has to be
     // found near one sample, which the last near sample often shows at once.
-    std::atomic<size_t> uncovered_total_{0};
+    // NOTE: on a cache line of its own: the threads write it while they read
+    // the members above at every point.
+    alignas(64) std::atomic<size_t> uncovered_total_{0};
+    char after_uncovered_total_[64 - sizeof(std::atomic<size_t>)] = {};
 };
