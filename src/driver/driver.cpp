@@ -327,7 +327,7 @@ int run_program(int argc, char** argv) {
         return refused;
     }
     if (options.coverage) {
-        // NOTE: made before anything is drawn, so that a refusal comes first and alone.
+        // NOTE: started before anything is drawn, so that a refusal comes first and alone.
         const std::string problem = start_coverage(options.coverage_radius, options.threads);
         if (!problem.empty()) {
             std::fprintf(stderr, "encontro: %s\n", problem.c_str());
