@@ -59,7 +59,7 @@ struct HeldPoints {
     std::vector<std::unique_ptr<SurfacePoint[]>> blocks;
     size_t count = 0, marked = 0;
     void push_back(const SurfacePoint& f) {
-        if (count % kBlock == 0) blocks.push_back(std::make_unique_for_overwrite<SurfacePoint[]>(kBlock));
+        if (count % kBlock == 0) blocks.push_back(std::unique_ptr<SurfacePoint[]>(new SurfacePoint[kBlock]));
         blocks.back()[count % kBlock] = f;
         ++count;
     }

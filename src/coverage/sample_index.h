@@ -54,6 +54,8 @@ private:
     // found near one sample, which the last near sample often shows at once.
     // NOTE: on a cache line of its own: the threads write it while they read
     // the members above at every point.
-    alignas(64) std::atomic<size_t> uncovered_total_{0};
-    char after_uncovered_total_[64 - sizeof(std::atomic<size_t>)] = {};
+    struct alignas(64) Count {
+        std::atomic<size_t> value{0};
+    };
+    Count uncovered_total_;
 };

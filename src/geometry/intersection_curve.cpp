@@ -185,7 +185,7 @@ struct Segment {
 class SegmentList {
 public:
     void push_back(const Segment& segment) {
-        if (size_ % kBlockSegments == 0) blocks_.push_back(std::make_unique_for_overwrite<Segment[]>(kBlockSegments));
+        if (size_ % kBlockSegments == 0) blocks_.push_back(std::unique_ptr<Segment[]>(new Segment[kBlockSegments]));
         blocks_.back()[size_ % kBlockSegments] = segment;
         ++size_;
     }
