@@ -93,10 +93,6 @@ struct Coverage {
     std::atomic<size_t> held_count{0};
     uint64_t number = 0;  // tells one run's held lists from another's
     int threads = 0;
-
-    ~Coverage() {
-        if (maker.joinable()) maker.join();
-    }
     bool subdivision = false;
     std::vector<CellPair> pairs;
     CoverageFigures figures;  // the last made
@@ -104,6 +100,11 @@ struct Coverage {
     // NOTE: a look-up holds its own marks, so the compare file's is a second look-up of the same samples.
     std::unique_ptr<Marks> compared;
     bool marking_compared = false;
+
+    // NOTE: a run that ends early still lets the maker finish.
+    ~Coverage() {
+        if (maker.joinable()) maker.join();
+    }
 };
 
 std::unique_ptr<Coverage> coverage;
@@ -217,10 +218,6 @@ CoverageFigures make_figures(const Coverage& run, const SampleIndex& index, uint
     if (run.subdivision) figures.subdivision = subdivision_figures(run);
     return figures;
 }
-
-}  // namespace
-
-namespace {
 
 uint64_t runs_started = 0;
 
