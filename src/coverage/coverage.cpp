@@ -70,9 +70,8 @@ struct HeldPoints {
 // all taken waits for the samples.
 constexpr size_t kMostHeldPoints = size_t{1} << 20;
 constexpr size_t kHeldBatch = 4096;
-// Held points a thread marks at each point it takes once the samples are
-// made: a few, so that no chunk of the pipeline waits long for its thread.
-constexpr size_t kHeldMarkedAtOnce = 16;
+// Held points copied out of their list at once, to be marked outside its lock.
+constexpr size_t kHeldMarkedAtOnce = 256;
 
 struct Coverage {
     double radius = 0;
@@ -91,6 +90,7 @@ struct Coverage {
     std::mutex held_lock;
     std::vector<std::unique_ptr<HeldPoints>> held;
     std::atomic<size_t> held_count{0};
+    std::atomic<bool> finishing{false};  // the figures are asked for: held points are marked on every thread
     uint64_t number = 0;  // tells one run's held lists from another's
     int threads = 0;
     bool subdivision = false;
@@ -225,7 +225,6 @@ uint64_t runs_started = 0;
 struct MyHeld {
     uint64_t run = 0;
     HeldPoints* points = nullptr;
-    bool some = false;  // points were put there since this thread last emptied it
 };
 thread_local MyHeld my_held;
 
@@ -262,7 +261,7 @@ void wait_until_made(Coverage& run) {
 bool hold_back(Coverage& run, const SurfacePoint& f) {
     if (my_held.run != run.number) {
         auto list = std::make_unique<HeldPoints>();
-        my_held = {run.number, list.get(), false};
+        my_held = {run.number, list.get()};
         std::lock_guard<std::mutex> hold(run.held_lock);
         run.held.push_back(std::move(list));
     }
@@ -281,7 +280,6 @@ bool hold_back(Coverage& run, const SurfacePoint& f) {
         return false;
     }
     points.push_back(f);
-    my_held.some = true;
     return true;
 }
 
@@ -309,22 +307,34 @@ void publish_made(Coverage& run) {
     run.made.notify_all();
 }
 
+// The held lists with points not yet marked.
+std::vector<HeldPoints*> lists_to_mark(Coverage& run) {
+    std::vector<HeldPoints*> lists;
+    std::lock_guard<std::mutex> hold(run.held_lock);
+    for (const auto& list : run.held) {
+        std::lock_guard<std::mutex> hold_list(list->lock);
+        if (list->marked < list->count) lists.push_back(list.get());
+    }
+    return lists;
+}
+
+// Marks the held points on the maker's thread alone, until the run asks for
+// its figures: a thread more beside the pipeline's, not one a core.
+void mark_held_beside(Coverage& run) {
+    for (HeldPoints* list : lists_to_mark(run))
+        while (!run.finishing.load(std::memory_order_relaxed) && mark_held(run, *list, kHeldMarkedAtOnce)) {
+        }
+}
+
 // The samples made and every held point marked: what the figures, the compare
 // file and the missed samples need. A failure of the maker is thrown here.
 void finish_making(Coverage& run) {
+    run.finishing.store(true, std::memory_order_relaxed);
     wait_until_made(run);
     if (run.maker.joinable()) run.maker.join();
     if (run.failure) std::rethrow_exception(run.failure);
     if (!run.refusal.empty() || run.index == nullptr) return;
-    // The lists whose threads did not mark them all (most are marked by then).
-    std::vector<HeldPoints*> lists;
-    {
-        std::lock_guard<std::mutex> hold(run.held_lock);
-        for (const auto& list : run.held) {
-            std::lock_guard<std::mutex> hold_list(list->lock);
-            if (list->marked < list->count) lists.push_back(list.get());
-        }
-    }
+    const std::vector<HeldPoints*> lists = lists_to_mark(run);
     parallel_for(lists.size(), run.threads, [&](size_t i) { mark_held(run, *lists[i], SIZE_MAX); });
 }
 
@@ -349,7 +359,6 @@ void take_passed_point(const SurfacePoint& f) {
         if (hold_back(run, f)) return;
     }
     if (run.index == nullptr) return;  // refused after all: nothing is marked
-    if (my_held.some && my_held.run == run.number) my_held.some = mark_held(run, *my_held.points, kHeldMarkedAtOnce);
     mark_data_point(run, f);
 }
 
@@ -383,6 +392,13 @@ std::string start_coverage(double radius, int threads) {
                     made->failure = std::current_exception();
                 }
                 publish_made(*made);
+                // NOTE: the points held so far are marked here, not by the
+                // threads that check points (and the rest when the figures are asked for).
+                try {
+                    if (made->index != nullptr) mark_held_beside(*made);
+                } catch (...) {
+                    made->failure = std::current_exception();
+                }
             });
             started = true;
         } catch (const std::system_error&) {
