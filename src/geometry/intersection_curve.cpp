@@ -352,33 +352,147 @@ void search_node(const Grid& grid, int64_t i0, int64_t i1, int64_t j0, int64_t j
 
 // Every segment of the grid: the threads' lists, and the segments in an order
 // that does not depend on the threads.
-struct GridSegments {
-    std::vector<SegmentList> parts;
-    std::vector<const Segment*> order;
+// A run of one base cell's segments joined end to end: its points in order,
+// the keys of the edges its first and last points lie on (where it meets
+// other chains), or closed when it came back to its start.
+struct Chain {
+    std::vector<CurvePoint> points;
+    uint64_t key[2] = {0, 0};
+    bool closed = false;
+    // Its base cell, its first segment in the search's order, and whether the
+    // chain runs along that segment from its end 0: a closed curve runs as its
+    // first segment of all does.
+    int64_t base = 0;
+    size_t first_segment = SIZE_MAX;
+    bool first_forward = true;
 };
 
-GridSegments search_grid(const Grid& grid, int threads, int64_t& cells) {
+// A thread's scratch space for joining a base cell's segments.
+struct ChainScratch {
+    std::vector<int32_t> partner;
+    std::vector<uint32_t> table;
+    std::vector<bool> used;
+};
+
+uint64_t key_hash(uint64_t key) {
+    const uint64_t h = key * 0x9E3779B97F4A7C15u;
+    return h ^ (h >> 31);
+}
+
+// Pairs the ends that lie on one edge, through a hash table of the edges'
+// keys (an edge holds at most two ends: the two pieces beside it); partner
+// is -1 for an end with none. may_pair(a, b) decides whether two such ends join.
+// NOTE: four bytes a slot (an end plus one, 0: free; the key is read from
+// the end's piece) keep the table small: a fresh process pays for every page
+// it first touches, and the look-ups miss the caches less.
+template <class KeyOf, class MayPair>
+void pair_ends(size_t ends, KeyOf&& key_of, MayPair&& may_pair, std::vector<int32_t>& partner,
+               std::vector<uint32_t>& table) {
+    partner.assign(ends, -1);
+    size_t slots = 16;
+    // NOTE: as many slots as ends at least, so a free one is always left.
+    while (slots < ends) slots *= 2;
+    table.assign(slots, 0);
+    for (size_t end = 0; end < ends; ++end) {
+        const uint64_t key = key_of(end);
+        for (size_t slot = static_cast<size_t>(key_hash(key)) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+            const uint32_t held = table[slot];
+            if (held == 0) {
+                table[slot] = static_cast<uint32_t>(end + 1);
+                break;
+            }
+            const size_t other = held - 1;
+            if (partner[other] < 0 && key_of(other) == key) {
+                if (may_pair(other, end)) {
+                    partner[other] = static_cast<int32_t>(end);
+                    partner[end] = static_cast<int32_t>(other);
+                }
+                break;
+            }
+        }
+    }
+}
+
+bool same_place(const CurvePoint& a, const CurvePoint& b) { return a.u == b.u && a.v == b.v; }
+
+// Joins the segments [begin, end) of out (one base cell's) into chains. Two
+// ends on one edge join when the two cells place its crossing alike (inside
+// a base cell they always do); the others are the chains' ends.
+void chain_segments(const SegmentList& out, size_t begin, size_t end, int64_t base, ChainScratch& scratch,
+                    std::vector<Chain>& chains) {
+    const size_t count = end - begin;
+    auto key_of = [&](size_t e) { return out[begin + e / 2].key[e % 2]; };
+    auto at = [&](size_t e) { return out[begin + e / 2].at(static_cast<int>(e % 2)); };
+    pair_ends(
+        count * 2, key_of, [&](size_t a, size_t b) { return same_place(at(a), at(b)); }, scratch.partner,
+        scratch.table);
+    const std::vector<int32_t>& partner = scratch.partner;
+    scratch.used.assign(count, false);
+    auto walk = [&](size_t start) {
+        Chain chain;
+        chain.base = base;
+        chain.key[0] = key_of(start);
+        chain.points.push_back(at(start));
+        for (size_t e = start;;) {
+            scratch.used[e / 2] = true;
+            if (e / 2 < chain.first_segment) {
+                chain.first_segment = e / 2;
+                chain.first_forward = e % 2 == 0;
+            }
+            const size_t exit = e ^ 1;
+            chain.points.push_back(at(exit));
+            const int32_t next = partner[exit];
+            if (next < 0) {
+                chain.key[1] = key_of(exit);
+                break;
+            }
+            if (scratch.used[static_cast<size_t>(next) / 2]) {
+                // Back at the start, at the first point's place.
+                chain.closed = true;
+                chain.points.pop_back();
+                break;
+            }
+            e = static_cast<size_t>(next);
+        }
+        chains.push_back(std::move(chain));
+    };
+    for (size_t e = 0; e < count * 2; ++e)
+        if (partner[e] < 0 && !scratch.used[e / 2]) walk(e);
+    for (size_t segment = 0; segment < count; ++segment)
+        if (!scratch.used[segment]) walk(segment * 2);
+}
+
+// Every base cell's chains, in base cell order (an order that does not depend on the threads).
+struct GridChains {
+    std::vector<std::vector<Chain>> parts;
+    std::vector<const Chain*> order;
+};
+
+GridChains search_grid(const Grid& grid, int threads, int64_t& cells) {
     const int64_t bases = grid.base_u * grid.base_v;
     std::atomic<int64_t> next{0};
     std::atomic<int64_t> sampled{0};
-    // Where each base cell's segments begin in its thread's part, to put them in base cell order.
+    // Where each base cell's chains lie in its thread's part.
     struct Span {
         size_t part, begin, end;
     };
     std::vector<Span> spans(static_cast<size_t>(bases));
     if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
     threads = static_cast<int>(std::clamp<int64_t>(threads, 1, std::min<int64_t>(64, bases)));
-    GridSegments result;
+    GridChains result;
     result.parts.resize(static_cast<size_t>(threads));
     auto work = [&](size_t part) {
-        SegmentList& out = result.parts[part];
+        std::vector<Chain>& chains = result.parts[part];
+        SegmentList out;
+        ChainScratch scratch;
         int64_t mine = 0;
         for (int64_t b = next++; b < bases; b = next++) {
             const int64_t bi = b / grid.base_v, bj = b % grid.base_v;
-            const size_t begin = out.size();
+            const size_t segments_begin = out.size(), chains_begin = chains.size();
             BaseTerms terms(grid, bi * kBaseSide, bj * kBaseSide);
             search_node(grid, bi * kBaseSide, (bi + 1) * kBaseSide, bj * kBaseSide, (bj + 1) * kBaseSide, terms, out, mine);
-            spans[static_cast<size_t>(b)] = {part, begin, out.size()};
+            chain_segments(out, segments_begin, out.size(), b, scratch, chains);
+            spans[static_cast<size_t>(b)] = {part, chains_begin, chains.size()};
         }
         sampled += mine;
     };
@@ -393,15 +507,12 @@ GridSegments search_grid(const Grid& grid, int threads, int64_t& cells) {
     size_t total = 0;
     for (const auto& part : result.parts) total += part.size();
     result.order.reserve(total);
-    for (const Span& span : spans) {
-        const SegmentList& part = result.parts[span.part];
-        for (size_t i = span.begin; i < span.end; ++i) result.order.push_back(&part[i]);
-    }
+    for (const Span& span : spans)
+        for (size_t i = span.begin; i < span.end; ++i) result.order.push_back(&result.parts[span.part][i]);
     cells = sampled;
     return result;
 }
 
-bool same_place(const CurvePoint& a, const CurvePoint& b) { return a.u == b.u && a.v == b.v; }
 bool before(const CurvePoint& a, const CurvePoint& b) { return a.u != b.u ? a.u < b.u : a.v < b.v; }
 
 // Rotates a closed sequence so that it starts at index first (the flags move with their points).
@@ -430,89 +541,95 @@ size_t closed_start(const std::vector<CurvePoint>& points) {
     return first;
 }
 
-// The segments joined into curves: open ones from their ends, then closed ones.
-std::vector<CurveComponent> join_segments(const std::vector<const Segment*>& segments) {
-    const size_t ends = segments.size() * 2;
-    // The two ends of each edge found through a hash table of the edges' keys
-    // (an edge holds at most two ends: the two cells beside it); -1: none.
-    std::vector<int32_t> partner(ends, -1);
-    size_t slots = 16;
-    // NOTE: as many slots as ends at least, so a free one is always left; most
-    // edges hold two ends, so about half of them are taken.
-    while (slots < ends) slots *= 2;
-    // A slot holds an end plus one (0: free); the key is read from the end's
-    // segment. NOTE: four bytes a slot, against sixteen, make the table a
-    // quarter as large: a fresh process pays for every page it first touches,
-    // and the look-ups miss the caches less. (An end's number fits in 31 bits:
-    // F's largest domain has some 64 times the 143 000 ends of one period.)
-    std::vector<uint32_t> table(slots, 0);
-    auto key_of = [&](size_t end) { return segments[end / 2]->key[end % 2]; };
-    for (size_t end = 0; end < ends; ++end) {
-        const uint64_t key = key_of(end);
-        const uint64_t h = key * 0x9E3779B97F4A7C15u;
-        for (size_t slot = static_cast<size_t>(h ^ (h >> 31)) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
-            const uint32_t held = table[slot];
-            if (held == 0) {
-                table[slot] = static_cast<uint32_t>(end + 1);
-                break;
-            }
-            const size_t other = held - 1;
-            if (partner[other] < 0 && key_of(other) == key) {
-                partner[other] = static_cast<int32_t>(end);
-                partner[end] = static_cast<int32_t>(other);
-                break;
-            }
-        }
+// Puts a closed curve in its order: from closed_start; across an edge, from the
+// near edge to the far one, else from its smallest (u, v) on towards the smaller of its neighbours.
+void order_closed(std::vector<CurvePoint>& points) {
+    rotate_to(points, closed_start(points));
+    const std::vector<CurvePoint>& p = points;
+    const bool turn = p.front().across ? before(p.back(), p.front()) : p.size() > 2 && before(p.back(), p[1]);
+    if (turn) {
+        reverse_points(points, true);
+        rotate_to(points, closed_start(points));
     }
-    std::vector<bool> used(segments.size(), false);
-    auto at = [&](int64_t end) { return segments[static_cast<size_t>(end / 2)]->at(static_cast<int>(end % 2)); };
-    // Walks from end start through its segment and on; returns the points and whether it closed.
-    auto walk = [&](int64_t start, CurveComponent& component) {
+}
+
+// The chains joined into curves: open ones from their ends, then closed ones.
+// Where two chains meet at an edge of a whole period, the far edge's point
+// follows the near one's, flagged as across.
+std::vector<CurveComponent> join_chains(const std::vector<const Chain*>& chains) {
+    const size_t ends = chains.size() * 2;
+    std::vector<int32_t> partner;
+    std::vector<uint32_t> table;
+    // NOTE: a closed chain has no ends to pair: its keys are never looked at.
+    auto key_of = [&](size_t end) { return chains[end / 2]->closed ? ~uint64_t{0} - end : chains[end / 2]->key[end % 2]; };
+    pair_ends(ends, key_of, [](size_t, size_t) { return true; }, partner, table);
+    std::vector<bool> used(chains.size(), false);
+    // The point at an end: the chain's first point at end 0, its last at end 1.
+    auto at = [&](size_t end) {
+        const std::vector<CurvePoint>& points = chains[end / 2]->points;
+        return end % 2 == 0 ? points.front() : points.back();
+    };
+    // Appends a chain's points after the first, from the end entered.
+    auto append_rest = [&](size_t entered, std::vector<CurvePoint>& points) {
+        const std::vector<CurvePoint>& chain = chains[entered / 2]->points;
+        if (entered % 2 == 0) points.insert(points.end(), chain.begin() + 1, chain.end());
+        else points.insert(points.end(), chain.rbegin() + 1, chain.rend());
+    };
+    auto walk = [&](size_t start, CurveComponent& component) {
         std::vector<CurvePoint>& points = component.points;
         points.push_back(at(start));
-        int64_t end = start;
-        for (;;) {
-            used[static_cast<size_t>(end / 2)] = true;
-            const int64_t out = end ^ 1;
-            points.push_back(at(out));
-            const int64_t next = partner[static_cast<size_t>(out)];
+        append_rest(start, points);
+        for (size_t end = start;;) {
+            used[end / 2] = true;
+            const size_t exit = end ^ 1;
+            const int32_t next = partner[exit];
             if (next < 0) return;
-            if (used[static_cast<size_t>(next / 2)]) {
+            const size_t entered = static_cast<size_t>(next);
+            if (used[entered / 2]) {
                 // Back at the start: the first point is the last one's.
                 component.closed = true;
-                if (same_place(at(next), at(out))) points.pop_back();
+                if (same_place(at(entered), at(exit))) points.pop_back();
                 else points.front().across = true;
                 return;
             }
-            CurvePoint arrival = at(next);
-            if (!same_place(arrival, at(out))) {
+            CurvePoint arrival = at(entered);
+            if (!same_place(arrival, at(exit))) {
                 arrival.across = true;
                 points.push_back(arrival);
             }
-            end = next;
+            append_rest(entered, points);
+            end = entered;
         }
     };
     std::vector<CurveComponent> components;
     for (size_t end = 0; end < ends; ++end) {
-        if (partner[end] >= 0 || used[end / 2]) continue;
+        if (partner[end] >= 0 || used[end / 2] || chains[end / 2]->closed) continue;
         CurveComponent component;
-        walk(static_cast<int64_t>(end), component);
+        walk(end, component);
         if (before(component.points.back(), component.points.front())) reverse_points(component.points, false);
         components.push_back(std::move(component));
     }
-    for (size_t s = 0; s < segments.size(); ++s) {
-        if (used[s]) continue;
+    for (size_t c = 0; c < chains.size(); ++c) {
+        if (used[c]) continue;
         CurveComponent component;
-        walk(static_cast<int64_t>(s * 2), component);
-        rotate_to(component.points, closed_start(component.points));
-        // Across an edge, it runs from the near edge to the far one; else from its smallest (u, v) on
-        // towards the smaller of its neighbours.
-        const std::vector<CurvePoint>& p = component.points;
-        const bool turn = p.front().across ? before(p.back(), p.front()) : p.size() > 2 && before(p.back(), p[1]);
-        if (turn) {
-            reverse_points(component.points, true);
-            rotate_to(component.points, closed_start(component.points));
+        if (chains[c]->closed) {
+            component.points = chains[c]->points;
+            component.closed = true;
+        } else {
+            // A closed curve of several chains runs as its first segment does.
+            size_t first = c;
+            for (size_t end = c * 2 + 1;;) {
+                const size_t entered = static_cast<size_t>(partner[end]);
+                const Chain& at_chain = *chains[entered / 2];
+                if (entered / 2 == c) break;
+                const Chain& best = *chains[first];
+                if (at_chain.base < best.base || (at_chain.base == best.base && at_chain.first_segment < best.first_segment))
+                    first = entered / 2;
+                end = entered ^ 1;
+            }
+            walk(first * 2 + (chains[first]->first_forward ? 0 : 1), component);
         }
+        order_closed(component.points);
         components.push_back(std::move(component));
     }
     return components;
@@ -663,8 +780,8 @@ IntersectionCurve intersection_curve(const DomainRange& f_domain, const DomainRa
     curve.too_large = made == GridMade::too_large;
     // NOTE: NaN in G's box holds nothing.
     if (made != GridMade::made || std::isnan(box.xmin + box.xmax + box.ymin + box.ymax)) return curve;
-    const GridSegments segments = search_grid(grid, threads, curve.cells_searched);
-    std::vector<CurveComponent> joined = join_segments(segments.order);
+    const GridChains chains = search_grid(grid, threads, curve.cells_searched);
+    std::vector<CurveComponent> joined = join_chains(chains.order);
     std::vector<std::vector<CurveComponent>> kept(joined.size());
     parallel_for(joined.size(), threads, [&](size_t i) { keep_inside(box, std::move(joined[i]), kept[i]); });
     for (auto& parts : kept)
