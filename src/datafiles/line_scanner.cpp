@@ -107,7 +107,7 @@ float convert_long_way(const char* text, const char* end) {
 }
 
 // Eight bytes of text as one integer, the first byte lowest.
-inline uint64_t eight_bytes(const char* p) {
+[[gnu::always_inline]] inline uint64_t eight_bytes(const char* p) {
     uint64_t bytes = 0;
     std::memcpy(&bytes, p, sizeof bytes);
     if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
@@ -119,7 +119,7 @@ inline uint64_t eight_bytes(const char* p) {
 // above '9' (the addition reaches 0x80); a carry or borrow only runs to
 // higher bytes, and every byte below the first non-digit is a digit, which
 // neither borrows nor carries, so the lowest set bit marks the first non-digit.
-inline int leading_digits(uint64_t bytes) {
+[[gnu::always_inline]] inline int leading_digits(uint64_t bytes) {
     const uint64_t not_digit =
         ((bytes + 0x4646464646464646ull) | (bytes - 0x3030303030303030ull)) & 0x8080808080808080ull;
     return not_digit == 0 ? 8 : std::countr_zero(not_digit) >> 3;
@@ -128,7 +128,7 @@ inline int leading_digits(uint64_t bytes) {
 // The value of the first count (1 to 7) bytes, all digits: shifted up so
 // that they end the eight, the bytes below them read as leading zeros, and
 // added up pairwise (fast_float's eight-digit step).
-inline uint64_t digits_value(uint64_t bytes, int count) {
+[[gnu::always_inline]] inline uint64_t digits_value(uint64_t bytes, int count) {
     uint64_t v = (bytes - 0x3030303030303030ull) << (8 * (8 - count));
     v = v * 10 + (v >> 8);
     v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
@@ -166,12 +166,12 @@ template <int kCount>
 constexpr uint64_t kPowersOfTenInteger[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
 // True when all eight bytes are digits (see leading_digits).
-inline bool all_digits(uint64_t bytes) {
+[[gnu::always_inline]] inline bool all_digits(uint64_t bytes) {
     return (((bytes + 0x4646464646464646ull) | (bytes - 0x3030303030303030ull)) & 0x8080808080808080ull) == 0;
 }
 
 // The value of eight digit bytes, the first the most significant.
-inline uint64_t eight_digits_value(uint64_t bytes) { return digits_value(bytes, 8); }
+[[gnu::always_inline]] inline uint64_t eight_digits_value(uint64_t bytes) { return digits_value(bytes, 8); }
 
 // One number of the common shape at p: an optional '-', 1 to 7 digits,
 // optionally '.' and up to 7 digits. False (out untouched) for anything
