@@ -37,6 +37,20 @@ void BM_ScanPointLine(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanPointLine);
 
+// The common-shape scanner, which also finds the line's end, on the same lines
+// (each padded so that the bytes it may read are there).
+void BM_ScanCommonPointLine(benchmark::State& state) {
+    std::vector<std::string> lines = sample_lines();
+    for (std::string& line : lines) line.resize(kCommonLineReadable, ' ');
+    IntersectionPoint point{};
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scan_common_point_line(lines[i++ & 4095].data(), point));
+        benchmark::DoNotOptimize(point);
+    }
+}
+BENCHMARK(BM_ScanCommonPointLine);
+
 void BM_Sscanf(benchmark::State& state) {
     const std::vector<std::string> lines = sample_lines();
     float f[7];

@@ -36,7 +36,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 max_len() {
   case $1 in
     graphics) echo 256 ;;
-    config_line|line_scanner) echo 4096 ;;
+    config_line|line_scanner|common_line) echo 4096 ;;
     *) echo 65536 ;;
   esac
 }

@@ -1,14 +1,22 @@
-// The run's coverage: the reference and its samples made before anything is
-// drawn, the passing points marking the samples near them as they are checked,
-// the figures made once, after the points.
+// The run's coverage: the reference and its samples made on a thread of their
+// own while the wire-frames are drawn and the points read (or before anything
+// is drawn when its size is not known to be within the limit); the passing
+// points marking the samples near them as they are checked (held back, each
+// thread's apart, until the samples are made); the figures made after the points.
 #include "coverage/coverage.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
+#include "base/parallel_for.h"
 #include "config/settings.h"
 #include "coverage/reference_samples.h"
 #include "coverage/sample_index.h"
@@ -43,11 +51,48 @@ struct Marks {
     CoverageFigures figures;  // the last made
 };
 
+// The passing points one thread took before the samples were made, in blocks
+// that never move (growing copies nothing), and how many of them are marked.
+struct HeldPoints {
+    static constexpr size_t kBlock = 4096;
+    std::mutex lock;
+    std::vector<std::unique_ptr<SurfacePoint[]>> blocks;
+    size_t count = 0, marked = 0;
+    void push_back(const SurfacePoint& f) {
+        if (count % kBlock == 0) blocks.push_back(std::unique_ptr<SurfacePoint[]>(new SurfacePoint[kBlock]));
+        blocks.back()[count % kBlock] = f;
+        ++count;
+    }
+    const SurfacePoint& operator[](size_t i) const { return blocks[i / kBlock][i % kBlock]; }
+};
+
+// The most points held back in all (24 bytes each); a thread that finds them
+// all taken waits for the samples.
+constexpr size_t kMostHeldPoints = size_t{1} << 20;
+constexpr size_t kHeldBatch = 4096;
+// Held points copied out of their list at once, to be marked outside its lock.
+constexpr size_t kHeldMarkedAtOnce = 256;
+
 struct Coverage {
     double radius = 0;
     ReferenceSamples reference;
     std::unique_ptr<SampleIndex> index;
     std::atomic<uint64_t> far_points{0};
+    // The reference's maker, while it runs; ready once reference and index are
+    // made (or failed: failure then holds why).
+    std::thread maker;
+    std::atomic<bool> ready{false};
+    std::mutex ready_lock;
+    std::condition_variable made;
+    std::exception_ptr failure;
+    std::string refusal;  // a limit the reference met after all
+    // The points held back, one list a thread.
+    std::mutex held_lock;
+    std::vector<std::unique_ptr<HeldPoints>> held;
+    std::atomic<size_t> held_count{0};
+    std::atomic<bool> finishing{false};  // the figures are asked for: held points are marked on every thread
+    uint64_t number = 0;  // tells one run's held lists from another's
+    int threads = 0;
     bool subdivision = false;
     std::vector<CellPair> pairs;
     CoverageFigures figures;  // the last made
@@ -55,6 +100,11 @@ struct Coverage {
     // NOTE: a look-up holds its own marks, so the compare file's is a second look-up of the same samples.
     std::unique_ptr<Marks> compared;
     bool marking_compared = false;
+
+    // NOTE: a run that ends early still lets the maker finish.
+    ~Coverage() {
+        if (maker.joinable()) maker.join();
+    }
 };
 
 std::unique_ptr<Coverage> coverage;
@@ -169,6 +219,133 @@ CoverageFigures make_figures(const Coverage& run, const SampleIndex& index, uint
     return figures;
 }
 
+uint64_t runs_started = 0;
+
+// This thread's list of held points, and the run it belongs to.
+struct MyHeld {
+    uint64_t run = 0;
+    HeldPoints* points = nullptr;
+};
+thread_local MyHeld my_held;
+
+void mark_data_point(Coverage& run, const SurfacePoint& f) {
+    if (!run.index->mark_near(f)) run.far_points.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Marks at most most of a list's points not yet marked; false when none is left.
+bool mark_held(Coverage& run, HeldPoints& list, size_t most) {
+    SurfacePoint points[kHeldMarkedAtOnce];
+    size_t taken = 0;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(list.lock);
+            taken = std::min({most, kHeldMarkedAtOnce, list.count - list.marked});
+            for (size_t k = 0; k < taken; ++k) points[k] = list[list.marked + k];
+            list.marked += taken;
+        }
+        for (size_t k = 0; k < taken; ++k) mark_data_point(run, points[k]);
+        if (taken == 0) return false;
+        most -= taken;
+        if (most == 0) return true;
+    }
+}
+
+void wait_until_made(Coverage& run) {
+    if (run.ready.load(std::memory_order_acquire)) return;
+    std::unique_lock<std::mutex> hold(run.ready_lock);
+    run.made.wait(hold, [&] { return run.ready.load(std::memory_order_acquire); });
+}
+
+// Holds f back while the samples are being made; false when they are made
+// (or too many points are held: then after waiting for them).
+bool hold_back(Coverage& run, const SurfacePoint& f) {
+    if (my_held.run != run.number) {
+        auto list = std::make_unique<HeldPoints>();
+        my_held = {run.number, list.get()};
+        std::lock_guard<std::mutex> hold(run.held_lock);
+        run.held.push_back(std::move(list));
+    }
+    std::unique_lock<std::mutex> hold(my_held.points->lock);
+    // NOTE: looked at again under the list's lock: the lists are emptied
+    // after the samples are made, each under its lock, so a point put here is
+    // always marked by one or the other.
+    if (run.ready.load(std::memory_order_acquire)) return false;
+    HeldPoints& points = *my_held.points;
+    // NOTE: counted in all once every kHeldBatch points a thread, so that the
+    // threads do not share one counter's cache line at every point.
+    if (points.count % kHeldBatch == 0 &&
+        run.held_count.fetch_add(kHeldBatch, std::memory_order_relaxed) >= kMostHeldPoints) {
+        hold.unlock();
+        wait_until_made(run);
+        return false;
+    }
+    points.push_back(f);
+    return true;
+}
+
+// The reference, its samples and their index, for the settings in force; "" or the limit met.
+std::string make_reference(Coverage& run, int threads) {
+    const IntersectionCurve curve = intersection_curve(domain_range_f(), domain_range_g(), threads);
+    double needed = 0;
+    run.reference = sample_reference(curve, run.radius / 4, &needed, threads);
+    if (!(needed <= static_cast<double>(kMaxReferenceSamples))) {
+        char text[128];
+        std::snprintf(text, sizeof text, needed < 1e15 ? "%g would need %.0f" : "%g would need %.3g", run.radius,
+                      needed);
+        return std::string("a coverage radius of ") + text + " reference samples, more than the limit of " +
+               std::to_string(kMaxReferenceSamples);
+    }
+    run.index = std::make_unique<SampleIndex>(run.reference.samples, run.radius);
+    return "";
+}
+
+void publish_made(Coverage& run) {
+    {
+        std::lock_guard<std::mutex> hold(run.ready_lock);
+        run.ready.store(true, std::memory_order_release);
+    }
+    run.made.notify_all();
+}
+
+// The held lists with points not yet marked.
+std::vector<HeldPoints*> lists_to_mark(Coverage& run) {
+    std::vector<HeldPoints*> lists;
+    std::lock_guard<std::mutex> hold(run.held_lock);
+    for (const auto& list : run.held) {
+        std::lock_guard<std::mutex> hold_list(list->lock);
+        if (list->marked < list->count) lists.push_back(list.get());
+    }
+    return lists;
+}
+
+// Marks the held points on the maker's thread alone, until the run asks for
+// its figures: a thread more beside the pipeline's, not one a core.
+void mark_held_beside(Coverage& run) {
+    for (HeldPoints* list : lists_to_mark(run))
+        while (!run.finishing.load(std::memory_order_relaxed) && mark_held(run, *list, kHeldMarkedAtOnce)) {
+        }
+}
+
+// The samples made and every held point marked: what the figures, the compare
+// file and the missed samples need. A failure of the maker is thrown here.
+void finish_making(Coverage& run) {
+    run.finishing.store(true, std::memory_order_relaxed);
+    wait_until_made(run);
+    if (run.maker.joinable()) run.maker.join();
+    if (run.failure) std::rethrow_exception(run.failure);
+    if (!run.refusal.empty() || run.index == nullptr) return;
+    const std::vector<HeldPoints*> lists = lists_to_mark(run);
+    parallel_for(lists.size(), run.threads, [&](size_t i) { mark_held(run, *lists[i], SIZE_MAX); });
+}
+
+// The number of samples the reference may need at most, from the bound on its crossings:
+// as many segments, each at most twice a cell long after cutting at G's domain, and as many parts.
+double samples_bound(const CurveSearchSize& size, double radius) {
+    // NOTE: four times the bound, for sign changes that rounding adds near a zero.
+    const double segments = 4 * size.crossings_bound;
+    return segments * (2 * kCurveCellSize) / (0.95 * radius / 4) + 2 * segments;
+}
+
 }  // namespace
 
 void take_passed_point(const SurfacePoint& f) {
@@ -177,7 +354,12 @@ void take_passed_point(const SurfacePoint& f) {
         if (!marks.index->mark_near(f)) marks.far_points.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    if (!coverage->index->mark_near(f)) coverage->far_points.fetch_add(1, std::memory_order_relaxed);
+    Coverage& run = *coverage;
+    if (!run.ready.load(std::memory_order_acquire)) {
+        if (hold_back(run, f)) return;
+    }
+    if (run.index == nullptr) return;  // refused after all: nothing is marked
+    mark_data_point(run, f);
 }
 
 void take_cell_pair(const DomainRange& f_cell, const DomainRange& g_cell) {
@@ -186,27 +368,58 @@ void take_cell_pair(const DomainRange& f_cell, const DomainRange& g_cell) {
 
 std::string start_coverage(double radius, int threads) {
     stop_coverage();
-    const IntersectionCurve curve = intersection_curve(domain_range_f(), domain_range_g(), threads);
-    if (curve.too_large) {
+    const CurveSearchSize size = curve_search_size(domain_range_f());
+    if (size.too_large) {
         return "F's domain is too large for the reference intersection: it would take more than " +
                std::to_string(kCurveMaxPeriods) + " times the work of one period (2 pi by 2 pi)";
     }
     auto run = std::make_unique<Coverage>();
     run->radius = radius;
-    double needed = 0;
-    run->reference = sample_reference(curve, radius / 4, &needed, threads);
-    if (!(needed <= static_cast<double>(kMaxReferenceSamples))) {
-        char text[128];
-        std::snprintf(text, sizeof text, needed < 1e15 ? "%g would need %.0f" : "%g would need %.3g", radius, needed);
-        return std::string("a coverage radius of ") + text + " reference samples, more than the limit of " +
-               std::to_string(kMaxReferenceSamples);
-    }
-    run->index = std::make_unique<SampleIndex>(run->reference.samples, radius);
+    run->number = ++runs_started;
+    run->threads = threads;
     run->subdivision = settings.x_subdiv != 0;
+    const int cores = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
+    // NOTE: made here, before anything is drawn, when the limit may be met
+    // (so that the refusal comes first and alone) or when there is one thread.
+    bool started = false;
+    if (cores > 1 && samples_bound(size, radius) <= static_cast<double>(kMaxReferenceSamples)) {
+        Coverage* made = run.get();
+        try {
+            run->maker = std::thread([made, threads] {
+                try {
+                    made->refusal = make_reference(*made, threads);
+                } catch (...) {
+                    made->failure = std::current_exception();
+                }
+                publish_made(*made);
+                // NOTE: the points held so far are marked here, not by the
+                // threads that check points (and the rest when the figures are asked for).
+                try {
+                    if (made->index != nullptr) mark_held_beside(*made);
+                } catch (...) {
+                    made->failure = std::current_exception();
+                }
+            });
+            started = true;
+        } catch (const std::system_error&) {
+            // No thread to be had: made here.
+        }
+    }
+    if (!started) {
+        const std::string refusal = make_reference(*run, threads);
+        if (!refusal.empty()) return refusal;
+        run->ready.store(true, std::memory_order_release);
+    }
     coverage = std::move(run);
     set_passed_point_sink(take_passed_point);
     if (coverage->subdivision) set_cell_pair_observer(take_cell_pair);
     return "";
+}
+
+std::string coverage_refusal() {
+    if (!coverage) return "";
+    finish_making(*coverage);
+    return coverage->refusal;
 }
 
 bool coverage_started() { return coverage != nullptr; }
@@ -214,12 +427,18 @@ bool coverage_started() { return coverage != nullptr; }
 void stop_coverage() {
     set_passed_point_sink(nullptr);
     set_cell_pair_observer(nullptr);
+    if (coverage) {
+        wait_until_made(*coverage);
+        if (coverage->maker.joinable()) coverage->maker.join();
+    }
     coverage.reset();
 }
 
 const CoverageFigures& coverage_figures() {
     static const CoverageFigures none;
     if (!coverage) return none;
+    finish_making(*coverage);
+    if (coverage->index == nullptr) return none;
     // NOTE: made again at each call, so that a report asked for while points
     // still come (the page asks for one as the run goes on) is up to date.
     coverage->figures = make_figures(*coverage, *coverage->index, coverage->far_points.load());
@@ -228,6 +447,8 @@ const CoverageFigures& coverage_figures() {
 
 void start_compare_coverage() {
     if (!coverage) return;
+    finish_making(*coverage);
+    if (coverage->index == nullptr) return;
     if (!coverage->compared) {
         auto marks = std::make_unique<Marks>();
         marks->index = std::make_unique<SampleIndex>(coverage->reference.samples, coverage->radius);
@@ -257,6 +478,8 @@ bool coverage_has_long_gap() {
 
 void draw_missed_samples() {
     if (!coverage) return;
+    finish_making(*coverage);
+    if (coverage->index == nullptr) return;
     const PointPixelPlan plan = point_pixel_plan();
     for (size_t i = 0; i < coverage->reference.samples.size(); ++i) {
         if (coverage->index->covered(i)) continue;

@@ -14,11 +14,16 @@
 
 constexpr double kDefaultCoverageRadius = 0.1;
 
-// Computes the reference and its samples for the settings in force and starts
+// Starts making the reference and its samples for the settings in force and
 // taking the passing points (and, with x_subdiv, the subdivision's pairs).
-// Returns "" or, when it cannot be done, the line that says why.
+// Returns "" or, when it cannot be done, the line that says why. The
+// reference is made on a thread of its own when its samples are known to stay
+// within the limit, and here otherwise; the calls below wait for it.
 std::string start_coverage(double radius, int threads);
 bool coverage_started();
+// Waits for the reference; "" or the line that says why it could not be made
+// after all (a limit met that its bound did not foresee).
+std::string coverage_refusal();
 
 // A maximal run of uncovered samples along one component.
 struct CoverageGap {

@@ -31,7 +31,7 @@ inline int64_t SampleIndex::cell_of(double coordinate) const {
 
 SampleIndex::SampleIndex(const std::vector<ReferenceSample>& samples, double radius)
     : radius_(radius), per_side_(1 / (2 * radius)), covered_(samples.size()), uncovered_(samples.size()),
-      uncovered_total_(samples.size()) {
+      uncovered_total_{samples.size()} {
     for (auto& flag : covered_) flag.store(0, std::memory_order_relaxed);
     for (int a = 0; a < 3; ++a) {
         low_[a] = HUGE_VAL;
@@ -132,7 +132,7 @@ bool SampleIndex::mark_near(const SurfacePoint& p) {
     if (!(p.x >= low_[0] && p.x <= high_[0] && p.y >= low_[1] && p.y <= high_[1] && p.z >= low_[2] &&
           p.z <= high_[2]))
         return false;
-    if (uncovered_total_.load(std::memory_order_relaxed) == 0) {
+    if (uncovered_total_.value.load(std::memory_order_relaxed) == 0) {
         for (const LastNear& r : recent)
             if (r.index == this && r.at < order_.size() && within(p, r.at)) return true;
     }
@@ -181,7 +181,7 @@ bool SampleIndex::mark_near(const SurfacePoint& p) {
                     std::atomic<uint8_t>& flag = covered_[s.sample];
                     if (flag.load(std::memory_order_relaxed) == 0 && flag.exchange(1, std::memory_order_relaxed) == 0) {
                         uncovered_[begin].fetch_sub(1, std::memory_order_relaxed);
-                        uncovered_total_.fetch_sub(1, std::memory_order_relaxed);
+                        uncovered_total_.value.fetch_sub(1, std::memory_order_relaxed);
                     }
                 }
                 all_covered = all_covered && uncovered_[begin].load(std::memory_order_relaxed) == 0;

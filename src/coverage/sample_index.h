@@ -52,5 +52,10 @@ private:
     std::vector<std::atomic<uint32_t>> uncovered_;
     // Samples still uncovered in all: once none is, a point only has to be
     // found near one sample, which the last near sample often shows at once.
-    std::atomic<size_t> uncovered_total_{0};
+    // NOTE: on a cache line of its own: the threads write it while they read
+    // the members above at every point.
+    struct alignas(64) Count {
+        std::atomic<size_t> value{0};
+    };
+    Count uncovered_total_;
 };

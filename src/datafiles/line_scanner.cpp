@@ -5,7 +5,9 @@
 
 #include <fast_float/fast_float.h>
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -104,6 +106,132 @@ float convert_long_way(const char* text, const char* end) {
     return kFieldConverted;
 }
 
+// Eight bytes of text as one integer, the first byte lowest.
+[[gnu::always_inline]] inline uint64_t eight_bytes(const char* p) {
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, p, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
+    return bytes;
+}
+
+// How many of the eight bytes lead with digits (0 to 8). NOTE: a byte's high
+// bit is set in the test when it is below '0' (the subtraction borrows) or
+// above '9' (the addition reaches 0x80); a carry or borrow only runs to
+// higher bytes, and every byte below the first non-digit is a digit, which
+// neither borrows nor carries, so the lowest set bit marks the first non-digit.
+[[gnu::always_inline]] inline int leading_digits(uint64_t bytes) {
+    const uint64_t not_digit =
+        ((bytes + 0x4646464646464646ull) | (bytes - 0x3030303030303030ull)) & 0x8080808080808080ull;
+    return not_digit == 0 ? 8 : std::countr_zero(not_digit) >> 3;
+}
+
+// The value of the first count (1 to 7) bytes, all digits: shifted up so
+// that they end the eight, the bytes below them read as leading zeros, and
+// added up pairwise (fast_float's eight-digit step).
+[[gnu::always_inline]] inline uint64_t digits_value(uint64_t bytes, int count) {
+    uint64_t v = (bytes - 0x3030303030303030ull) << (8 * (8 - count));
+    v = v * 10 + (v >> 8);
+    v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+         ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+        32;
+    return v;
+}
+
+// p + count for a count of 0 to 7. NOTE: one case a count, each adding its
+// own constant that the compiler may not merge back into p + count: the
+// position of what follows then comes from the predicted case at once,
+// instead of waiting for the load and the test of the digits, so that the
+// numbers of a line are not scanned one after the other.
+template <int kCount>
+[[gnu::always_inline]] inline const char* plus(const char* p) {
+    p += kCount;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__))
+    asm("" : "+r"(p));
+#endif
+    return p;
+}
+[[gnu::always_inline]] inline const char* advanced(const char* p, int count) {
+    switch (count) {
+    case 0: return plus<0>(p);
+    case 1: return plus<1>(p);
+    case 2: return plus<2>(p);
+    case 3: return plus<3>(p);
+    case 4: return plus<4>(p);
+    case 5: return plus<5>(p);
+    case 6: return plus<6>(p);
+    default: return plus<7>(p);
+    }
+}
+
+constexpr uint64_t kPowersOfTenInteger[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+// True when all eight bytes are digits (see leading_digits).
+[[gnu::always_inline]] inline bool all_digits(uint64_t bytes) {
+    return (((bytes + 0x4646464646464646ull) | (bytes - 0x3030303030303030ull)) & 0x8080808080808080ull) == 0;
+}
+
+// The value of eight digit bytes, the first the most significant.
+[[gnu::always_inline]] inline uint64_t eight_digits_value(uint64_t bytes) { return digits_value(bytes, 8); }
+
+// One number of the common shape at p: an optional '-', 1 to 7 digits,
+// optionally '.' and up to 7 digits. False (out untouched) for anything
+// else; the caller checks the byte that follows it. The value is the one
+// scan_float gives: the same short way for the same digits and power, and
+// the same full conversion of the same text otherwise.
+// NOTE: the numbers "%f" writes below 100 in size, one or two digits, the
+// point and six digits, are taken apart without a count of their digits:
+// their eight digits are gathered from the bytes around the point into one
+// word, tested and added up at once.
+[[gnu::always_inline]] inline bool scan_common_number(const char*& p, float& out) {
+    const bool negative = *p == '-';
+    const char* const mantissa = p + negative;
+    uint64_t bytes = eight_bytes(mantissa);
+    uint64_t digits = 0;
+    int frac_digits = 0;
+    const char* q = nullptr;
+    // "d.dddddd": a '0' in place of the point, moved to the front.
+    const uint64_t one_digit = (bytes & ~0xFFFFull) | ((bytes & 0xFFu) << 8) | 0x30u;
+    // "dd.dddddd": the point taken out, the last digit put at the end.
+    const uint64_t two_digits = (bytes & 0xFFFFu) | ((bytes >> 8) & 0x00FFFFFFFFFF0000ull) |
+                                (static_cast<uint64_t>(static_cast<unsigned char>(mantissa[8])) << 56);
+    if ((bytes & 0xFF00u) == 0x2E00u && all_digits(one_digit) && !is_digit(mantissa[8])) {
+        digits = eight_digits_value(one_digit);
+        frac_digits = 6;
+        q = plus<8>(mantissa);
+    } else if ((bytes & 0xFF0000u) == 0x2E0000u && all_digits(two_digits) && !is_digit(mantissa[9])) {
+        digits = eight_digits_value(two_digits);
+        frac_digits = 6;
+        q = plus<9>(mantissa);
+    } else {
+        const int int_digits = leading_digits(bytes);
+        if (int_digits == 0 || int_digits == 8) return false;
+        digits = digits_value(bytes, int_digits);
+        q = advanced(mantissa, int_digits);
+        if (*q == '.') {
+            ++q;
+            bytes = eight_bytes(q);
+            frac_digits = leading_digits(bytes);
+            if (frac_digits == 8) return false;
+            if (frac_digits > 0)
+                digits = digits * kPowersOfTenInteger[frac_digits] + digits_value(bytes, frac_digits);
+            q = advanced(q, frac_digits);
+        }
+    }
+    // NOTE: at most 14 digits and a power from -7 to 0: scan_float's short
+    // way applies exactly when the digits are at most 2^24.
+    if (digits <= kExactFloatInteger) {
+        const float w = static_cast<float>(static_cast<int32_t>(digits));
+        const float value = frac_digits > 0 ? w / kPowersOfTen[frac_digits] : w * kPowersOfTen[0];
+        // NOTE: the negation as a flip of the sign bit, which it is, without
+        // a branch on the sign (a data file's signs follow no pattern).
+        out = std::bit_cast<float>(std::bit_cast<uint32_t>(value) ^ (static_cast<uint32_t>(negative) << 31));
+    } else {
+        out = convert_long_way(negative ? mantissa - 1 : mantissa, q);
+    }
+    p = q;
+    return true;
+}
+
 }  // namespace
 
 int scan_float_field(const char*& p, float& out) { return scan_float(p, out); }
@@ -128,3 +256,38 @@ int scan_point_line(const char* line, IntersectionPoint& point) {
     return done;
 }
 
+
+size_t scan_common_point_line(const char* line, IntersectionPoint& point) {
+    // The byte each number must be followed by; after the third and the
+    // fifth, " (" opens the next group.
+    constexpr char kAfter[7] = {' ', ' ', ')', ' ', ')', ' ', ')'};
+    float values[7];
+    const char* p = line;
+    if (*p != '(') return 0;
+    ++p;
+    for (int i = 0; i < 7; ++i) {
+        if (!scan_common_number(p, values[i]) || *p != kAfter[i]) return 0;
+        ++p;
+        if (i == 2 || i == 4) {
+            if (p[0] != ' ' || p[1] != '(') return 0;
+            p += 2;
+        }
+    }
+    // NOTE: the shape is at most 124 bytes long and holds no '\n' and no
+    // '\0', so the piece of kLinePieceMax bytes at most that ends at the first
+    // '\n' holds all of it, and scan_point_line, reading it, stops at the
+    // final ')' with the same seven values.
+    const size_t scanned = static_cast<size_t>(p - line);
+    size_t length = 0;
+    if (p[0] == '\n') {
+        length = scanned + 1;
+    } else if (p[0] == '\r' && p[1] == '\n') {
+        length = scanned + 2;
+    } else {
+        const void* line_end = std::memchr(p, '\n', kLinePieceMax - scanned);
+        if (line_end == nullptr) return 0;
+        length = static_cast<size_t>(static_cast<const char*>(line_end) - line) + 1;
+    }
+    point = {values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
+    return length;
+}

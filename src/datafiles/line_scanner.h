@@ -53,3 +53,17 @@ struct IntersectionPoint {
 // fields it converts, in order; returns their count, or -1 when the line ends
 // before the first field (the standard scanner's EOF).
 int scan_point_line(const char* line, IntersectionPoint& point);
+
+// Bytes from a line's start that scan_common_point_line may read: all of them
+// must be readable (they need not belong to the line).
+constexpr size_t kCommonLineReadable = kLinePieceMax + 16;
+
+// The common shape of a data line, scanned in one pass that also finds the
+// line's end: "(a b c) (d e) (f g)", one blank between the numbers, each an
+// optional '-', 1 to 7 digits and optionally '.' and at most 7 digits, then
+// anything up to a '\n' within the first kLinePieceMax bytes. For such a line
+// it stores the seven values scan_point_line gives for the piece that ends at
+// that '\n' and returns the piece's length; for any other (including one whose
+// piece would end elsewhere) it returns 0 and writes nothing. The bytes need
+// no terminator: a '\0' is not part of the shape.
+size_t scan_common_point_line(const char* line, IntersectionPoint& point);

@@ -149,16 +149,26 @@ bool scan_pieces(PointChunk& chunk, size_t max_pieces, Sink&& sink, Intersection
     bool any = false;
     size_t at = chunk.scanned;
     for (size_t count = 0; at < chunk.size && count < max_pieces;) {
-        const size_t length = piece_length(bytes + at, chunk.size - at);
         char* const piece = bytes + at;
-        // NOTE: the piece is terminated in place for the scanner; the byte
-        // after it (the next piece's first, or the spare byte) is put back.
-        const char saved = piece[length];
-        piece[length] = '\0';
-        if (first && compare_prefix_nocase(piece, "(ponto inter", 12) == -1) {
+        // NOTE: a line of the common shape is scanned in one pass that also
+        // finds its end; any other piece is found first, then scanned.
+        size_t length = 0;
+        if (!first && chunk.size - at >= kCommonLineReadable) length = scan_common_point_line(piece, result.point);
+        int scanned = 7;
+        bool header = false;
+        if (length == 0) {
+            length = piece_length(piece, chunk.size - at);
+            // NOTE: the piece is terminated in place for the scanner; the byte
+            // after it (the next piece's first, or the spare byte) is put back.
+            const char saved = piece[length];
+            piece[length] = '\0';
+            if (first && compare_prefix_nocase(piece, "(ponto inter", 12) == -1) header = true;
+            else scanned = scan_point_line(piece, result.point);
+            piece[length] = saved;
+        }
+        if (header) {
             chunk.header = true;
         } else {
-            const int scanned = scan_point_line(piece, result.point);
             const int fields = scanned < 0 ? 0 : scanned;
             known = fields > known ? fields : known;
             result.offset = static_cast<uint32_t>(at);
@@ -174,7 +184,6 @@ bool scan_pieces(PointChunk& chunk, size_t max_pieces, Sink&& sink, Intersection
             ++count;
         }
         first = false;
-        piece[length] = saved;
         if (piece[length - 1] == '\n') ++line;
         at += length;
     }

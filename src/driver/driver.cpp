@@ -327,7 +327,7 @@ int run_program(int argc, char** argv) {
         return refused;
     }
     if (options.coverage) {
-        // NOTE: made before anything is drawn, so that a refusal comes first and alone.
+        // NOTE: started before anything is drawn, so that a refusal comes first and alone.
         const std::string problem = start_coverage(options.coverage_radius, options.threads);
         if (!problem.empty()) {
             std::fprintf(stderr, "encontro: %s\n", problem.c_str());
@@ -349,6 +349,15 @@ int run_program(int argc, char** argv) {
         close_graphics_after_end();
     }
     if (status == kExitNoGraphics) return status;
+    if (options.coverage) {
+        // NOTE: the bound on the reference's samples makes this a refusal that
+        // never comes in practice; it is still a refusal, never wrong figures.
+        const std::string problem = coverage_refusal();
+        if (!problem.empty()) {
+            std::fprintf(stderr, "encontro: %s\n", problem.c_str());
+            return kExitUsage;
+        }
+    }
     if (platform::caught_quit_signal() != 0) {
         status = platform::kExitSignalBase + platform::caught_quit_signal();
         end_check_report(points_read_so_far());

@@ -71,19 +71,29 @@ bool decided_by_estimate(double estimate, double scaled, int16_t& pixel) {
 
 }  // namespace
 
-PixelPoint domain_to_pixel(double u, double v, const DomainBox& box, const DomainRange& range) {
+DomainScale domain_scale(const DomainBox& box, const DomainRange& range) {
     const int16_t width = wrap16(box.c - box.a);
     const int16_t height = wrap16(box.d - box.b);
-    const double x_scale = static_cast<double>(width) / (range.umax - range.umin);
-    const double y_scale = static_cast<double>(height) / (range.vmax - range.vmin);
-    const double x_scaled = (u - range.umin) * x_scale;
-    const double y_scaled = (range.vmax - v) * y_scale;
+    DomainScale scale;
+    scale.x_scale = static_cast<double>(width) / (range.umax - range.umin);
+    scale.y_scale = static_cast<double>(height) / (range.vmax - range.vmin);
+    scale.usable = usable_scale(width, scale.x_scale) && usable_scale(height, scale.y_scale);
+    return scale;
+}
+
+PixelPoint domain_to_pixel(double u, double v, const DomainBox& box, const DomainRange& range,
+                           const DomainScale& scale) {
+    const double x_scaled = (u - range.umin) * scale.x_scale;
+    const double y_scaled = (range.vmax - v) * scale.y_scale;
     PixelPoint fast{};
-    if (usable_scale(width, x_scale) && usable_scale(height, y_scale) &&
-        decided_by_estimate(box.a + x_scaled, x_scaled, fast.px) &&
+    if (scale.usable && decided_by_estimate(box.a + x_scaled, x_scaled, fast.px) &&
         decided_by_estimate(box.b + y_scaled, y_scaled, fast.py))
         return fast;
     return domain_to_pixel_extended(u, v, box, range);
+}
+
+PixelPoint domain_to_pixel(double u, double v, const DomainBox& box, const DomainRange& range) {
+    return domain_to_pixel(u, v, box, range, domain_scale(box, range));
 }
 
 PixelPoint domain_to_pixel_extended(double u, double v, const DomainBox& box, const DomainRange& range) {

@@ -28,6 +28,19 @@ DomainRange domain_range_g();
 
 // The pixel of (u, v) in a window; -32768 on an axis whose range is empty.
 PixelPoint domain_to_pixel(double u, double v, const DomainBox& box, const DomainRange& range);
+
+// What domain_to_pixel works out from the box and the range alone, worked out
+// once for the many points of one window. A scale left as it is made
+// ({}, not usable) sends every point to the extended-precision formula,
+// which gives the same pixels.
+struct DomainScale {
+    double x_scale = 0, y_scale = 0;
+    bool usable = false;
+};
+DomainScale domain_scale(const DomainBox& box, const DomainRange& range);
+// domain_to_pixel(u, v, box, range), with scale = domain_scale(box, range).
+PixelPoint domain_to_pixel(double u, double v, const DomainBox& box, const DomainRange& range,
+                           const DomainScale& scale);
 // The same pixel, always from the extended-precision formula (domain_to_pixel
 // takes a cheaper path where that provably gives the same).
 PixelPoint domain_to_pixel_extended(double u, double v, const DomainBox& box, const DomainRange& range);

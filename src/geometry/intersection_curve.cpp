@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <system_error>
 #include <thread>
@@ -173,8 +174,28 @@ double refine_root(F&& f, double a, double b, double fa, double fb) {
 
 // One grid cell's piece of the curve: the crossings on two of its edges.
 struct Segment {
-    uint64_t key[2];  // the edges' keys
-    CurvePoint at[2]; // the crossings as this cell places them
+    uint64_t key[2];     // the edges' keys
+    double u[2], v[2];   // the crossings as this cell places them
+    CurvePoint at(int end) const { return {u[end], v[end]}; }
+};
+
+// A thread's segments, in blocks that never move: growing copies nothing and
+// touches each page once (a fresh process pays for every page it first
+// touches, and the search's threads would wait on each other's page faults).
+class SegmentList {
+public:
+    void push_back(const Segment& segment) {
+        if (size_ % kBlockSegments == 0) blocks_.push_back(std::unique_ptr<Segment[]>(new Segment[kBlockSegments]));
+        blocks_.back()[size_ % kBlockSegments] = segment;
+        ++size_;
+    }
+    size_t size() const { return size_; }
+    const Segment& operator[](size_t i) const { return blocks_[i / kBlockSegments][i % kBlockSegments]; }
+
+private:
+    static constexpr size_t kBlockSegments = 1024;  // 48 KB, below malloc's own mapping of large blocks
+    std::vector<std::unique_ptr<Segment[]>> blocks_;
+    size_t size_ = 0;
 };
 
 uint64_t edge_key(bool along_v, int64_t fixed, int64_t moving) {
@@ -186,8 +207,39 @@ struct Grid {
     int64_t base_u = 0, base_v = 0;  // base cells along u and v
 };
 
+// The terms of h on one base cell's grid lines, each made when first needed:
+// the blocks of a base cell share their lines with their neighbours.
+class BaseTerms {
+public:
+    BaseTerms(const Grid& grid, int64_t i0, int64_t j0) : grid_(grid), i0_(i0), j0_(j0) {}
+    const HeightRow& row(int64_t i) {
+        const size_t at = static_cast<size_t>(i - i0_);
+        if (!row_made_[at]) {
+            rows_[at] = height_row(grid_.u.sampled_at(i));
+            row_made_[at] = true;
+        }
+        return rows_[at];
+    }
+    const HeightColumn& column(int64_t j) {
+        const size_t at = static_cast<size_t>(j - j0_);
+        if (!column_made_[at]) {
+            columns_[at] = height_column(grid_.v.sampled_at(j));
+            column_made_[at] = true;
+        }
+        return columns_[at];
+    }
+
+private:
+    const Grid& grid_;
+    int64_t i0_, j0_;
+    HeightRow rows_[kBaseSide + 1];
+    HeightColumn columns_[kBaseSide + 1];
+    bool row_made_[kBaseSide + 1] = {};
+    bool column_made_[kBaseSide + 1] = {};
+};
+
 // A block's crossings and segments, appended to out.
-void sample_block(const Grid& grid, int64_t i0, int64_t j0, std::vector<Segment>& out, int64_t& cells) {
+void sample_block(const Grid& grid, int64_t i0, int64_t j0, BaseTerms& terms, SegmentList& out, int64_t& cells) {
     const int ni = static_cast<int>(std::min<int64_t>(kBlock, grid.u.cells - i0));
     const int nj = static_cast<int>(std::min<int64_t>(kBlock, grid.v.cells - j0));
     if (ni <= 0 || nj <= 0) return;
@@ -195,8 +247,8 @@ void sample_block(const Grid& grid, int64_t i0, int64_t j0, std::vector<Segment>
     HeightRow rows[kBlock + 1];
     HeightColumn columns[kBlock + 1];
     double height[kBlock + 1][kBlock + 1];
-    for (int i = 0; i <= ni; ++i) rows[i] = height_row(grid.u.sampled_at(i0 + i));
-    for (int j = 0; j <= nj; ++j) columns[j] = height_column(grid.v.sampled_at(j0 + j));
+    for (int i = 0; i <= ni; ++i) rows[i] = terms.row(i0 + i);
+    for (int j = 0; j <= nj; ++j) columns[j] = terms.column(j0 + j);
     for (int i = 0; i <= ni; ++i)
         for (int j = 0; j <= nj; ++j) height[i][j] = height_of(rows[i], columns[j]);
     // Crossings on the edges along u (at j, from i to i + 1) and along v (at i, from j to j + 1).
@@ -249,7 +301,10 @@ void sample_block(const Grid& grid, int64_t i0, int64_t j0, std::vector<Segment>
                     default: return CurvePoint{grid.u.at(I), along_v[i][j]};
                 }
             };
-            auto add = [&](int a, int b) { out.push_back({{key(a), key(b)}, {point(a), point(b)}}); };
+            auto add = [&](int a, int b) {
+                const CurvePoint pa = point(a), pb = point(b);
+                out.push_back({{key(a), key(b)}, {pa.u, pb.u}, {pa.v, pb.v}});
+            };
             if (count == 2) {
                 int first = -1, second = -1;
                 for (int e = 0; e < 4; ++e)
@@ -271,7 +326,7 @@ void sample_block(const Grid& grid, int64_t i0, int64_t j0, std::vector<Segment>
 }
 
 // The quadtree of one node: dropped when it holds no zero, split down to blocks.
-void search_node(const Grid& grid, int64_t i0, int64_t i1, int64_t j0, int64_t j1, std::vector<Segment>& out,
+void search_node(const Grid& grid, int64_t i0, int64_t i1, int64_t j0, int64_t j1, BaseTerms& terms, SegmentList& out,
                  int64_t& cells) {
     if (i0 >= grid.u.cells || j0 >= grid.v.cells) return;
     const double u0 = grid.u.at(i0), u1 = grid.u.at(std::min(i1, grid.u.cells));
@@ -285,66 +340,179 @@ void search_node(const Grid& grid, int64_t i0, int64_t i1, int64_t j0, int64_t j
     const double by_bend = std::fabs(hu) * a + std::fabs(hv) * b + (kBendUU * a * a + 2 * kBendUV * a * b + kBendVV * b * b) / 2;
     if (std::fabs(centre) > std::min(by_slope, by_bend) + kDropMargin) return;
     if (i1 - i0 <= kBlock) {
-        sample_block(grid, i0, j0, out, cells);
+        sample_block(grid, i0, j0, terms, out, cells);
         return;
     }
     const int64_t im = i0 + (i1 - i0) / 2, jm = j0 + (j1 - j0) / 2;
-    search_node(grid, i0, im, j0, jm, out, cells);
-    search_node(grid, im, i1, j0, jm, out, cells);
-    search_node(grid, i0, im, jm, j1, out, cells);
-    search_node(grid, im, i1, jm, j1, out, cells);
+    search_node(grid, i0, im, j0, jm, terms, out, cells);
+    search_node(grid, im, i1, j0, jm, terms, out, cells);
+    search_node(grid, i0, im, jm, j1, terms, out, cells);
+    search_node(grid, im, i1, jm, j1, terms, out, cells);
 }
 
-// Every segment of the grid, in an order that does not depend on the threads.
-std::vector<Segment> search_grid(const Grid& grid, int threads, int64_t& cells) {
+// Every segment of the grid: the threads' lists, and the segments in an order
+// that does not depend on the threads.
+// A run of one base cell's segments joined end to end: its points in order,
+// the keys of the edges its first and last points lie on (where it meets
+// other chains), or closed when it came back to its start.
+struct Chain {
+    std::vector<CurvePoint> points;
+    uint64_t key[2] = {0, 0};
+    bool closed = false;
+    // Its base cell, its first segment in the search's order, and whether the
+    // chain runs along that segment from its end 0: a closed curve runs as its
+    // first segment of all does.
+    int64_t base = 0;
+    size_t first_segment = SIZE_MAX;
+    bool first_forward = true;
+};
+
+// A thread's scratch space for joining a base cell's segments.
+struct ChainScratch {
+    std::vector<int32_t> partner;
+    std::vector<uint32_t> table;
+    std::vector<bool> used;
+};
+
+uint64_t key_hash(uint64_t key) {
+    const uint64_t h = key * 0x9E3779B97F4A7C15u;
+    return h ^ (h >> 31);
+}
+
+// Pairs the ends that lie on one edge, through a hash table of the edges'
+// keys (an edge holds at most two ends: the two pieces beside it); partner
+// is -1 for an end with none. may_pair(a, b) decides whether two such ends join.
+// NOTE: four bytes a slot (an end plus one, 0: free; the key is read from
+// the end's piece) keep the table small: a fresh process pays for every page
+// it first touches, and the look-ups miss the caches less.
+template <class KeyOf, class MayPair>
+void pair_ends(size_t ends, KeyOf&& key_of, MayPair&& may_pair, std::vector<int32_t>& partner,
+               std::vector<uint32_t>& table) {
+    partner.assign(ends, -1);
+    size_t slots = 16;
+    // NOTE: as many slots as ends at least, so a free one is always left.
+    while (slots < ends) slots *= 2;
+    table.assign(slots, 0);
+    for (size_t end = 0; end < ends; ++end) {
+        const uint64_t key = key_of(end);
+        for (size_t slot = static_cast<size_t>(key_hash(key)) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+            const uint32_t held = table[slot];
+            if (held == 0) {
+                table[slot] = static_cast<uint32_t>(end + 1);
+                break;
+            }
+            const size_t other = held - 1;
+            if (partner[other] < 0 && key_of(other) == key) {
+                if (may_pair(other, end)) {
+                    partner[other] = static_cast<int32_t>(end);
+                    partner[end] = static_cast<int32_t>(other);
+                }
+                break;
+            }
+        }
+    }
+}
+
+bool same_place(const CurvePoint& a, const CurvePoint& b) { return a.u == b.u && a.v == b.v; }
+
+// Joins the segments [begin, end) of out (one base cell's) into chains. Two
+// ends on one edge join when the two cells place its crossing alike (inside
+// a base cell they always do); the others are the chains' ends.
+void chain_segments(const SegmentList& out, size_t begin, size_t end, int64_t base, ChainScratch& scratch,
+                    std::vector<Chain>& chains) {
+    const size_t count = end - begin;
+    auto key_of = [&](size_t e) { return out[begin + e / 2].key[e % 2]; };
+    auto at = [&](size_t e) { return out[begin + e / 2].at(static_cast<int>(e % 2)); };
+    pair_ends(
+        count * 2, key_of, [&](size_t a, size_t b) { return same_place(at(a), at(b)); }, scratch.partner,
+        scratch.table);
+    const std::vector<int32_t>& partner = scratch.partner;
+    scratch.used.assign(count, false);
+    auto walk = [&](size_t start) {
+        Chain chain;
+        chain.base = base;
+        chain.key[0] = key_of(start);
+        chain.points.push_back(at(start));
+        for (size_t e = start;;) {
+            scratch.used[e / 2] = true;
+            if (e / 2 < chain.first_segment) {
+                chain.first_segment = e / 2;
+                chain.first_forward = e % 2 == 0;
+            }
+            const size_t exit = e ^ 1;
+            chain.points.push_back(at(exit));
+            const int32_t next = partner[exit];
+            if (next < 0) {
+                chain.key[1] = key_of(exit);
+                break;
+            }
+            if (scratch.used[static_cast<size_t>(next) / 2]) {
+                // Back at the start, at the first point's place.
+                chain.closed = true;
+                chain.points.pop_back();
+                break;
+            }
+            e = static_cast<size_t>(next);
+        }
+        chains.push_back(std::move(chain));
+    };
+    for (size_t e = 0; e < count * 2; ++e)
+        if (partner[e] < 0 && !scratch.used[e / 2]) walk(e);
+    for (size_t segment = 0; segment < count; ++segment)
+        if (!scratch.used[segment]) walk(segment * 2);
+}
+
+// Every base cell's chains, in base cell order (an order that does not depend on the threads).
+struct GridChains {
+    std::vector<std::vector<Chain>> parts;
+    std::vector<const Chain*> order;
+};
+
+GridChains search_grid(const Grid& grid, int threads, int64_t& cells) {
     const int64_t bases = grid.base_u * grid.base_v;
     std::atomic<int64_t> next{0};
     std::atomic<int64_t> sampled{0};
-    // Where each base cell's segments begin in its thread's part, to put them in base cell order.
+    // Where each base cell's chains lie in its thread's part.
     struct Span {
         size_t part, begin, end;
     };
     std::vector<Span> spans(static_cast<size_t>(bases));
-    auto work = [&](size_t part, std::vector<Segment>& result) {
-        // NOTE: filled apart and handed over at the end, so that threads never
-        // write to one cache line (the vectors of the parts lie side by side).
-        std::vector<Segment> out;
+    if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+    threads = static_cast<int>(std::clamp<int64_t>(threads, 1, std::min<int64_t>(64, bases)));
+    GridChains result;
+    result.parts.resize(static_cast<size_t>(threads));
+    auto work = [&](size_t part) {
+        std::vector<Chain>& chains = result.parts[part];
+        SegmentList out;
+        ChainScratch scratch;
         int64_t mine = 0;
         for (int64_t b = next++; b < bases; b = next++) {
             const int64_t bi = b / grid.base_v, bj = b % grid.base_v;
-            const size_t begin = out.size();
-            search_node(grid, bi * kBaseSide, (bi + 1) * kBaseSide, bj * kBaseSide, (bj + 1) * kBaseSide, out, mine);
-            spans[static_cast<size_t>(b)] = {part, begin, out.size()};
+            const size_t segments_begin = out.size(), chains_begin = chains.size();
+            BaseTerms terms(grid, bi * kBaseSide, bj * kBaseSide);
+            search_node(grid, bi * kBaseSide, (bi + 1) * kBaseSide, bj * kBaseSide, (bj + 1) * kBaseSide, terms, out, mine);
+            chain_segments(out, segments_begin, out.size(), b, scratch, chains);
+            spans[static_cast<size_t>(b)] = {part, chains_begin, chains.size()};
         }
         sampled += mine;
-        result = std::move(out);
     };
-    if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
-    threads = static_cast<int>(std::clamp<int64_t>(threads, 1, std::min<int64_t>(64, bases)));
-    std::vector<std::vector<Segment>> parts(static_cast<size_t>(threads));
     std::vector<std::thread> workers;
     try {
-        for (int t = 1; t < threads; ++t)
-            workers.emplace_back(work, static_cast<size_t>(t), std::ref(parts[static_cast<size_t>(t)]));
+        for (int t = 1; t < threads; ++t) workers.emplace_back(work, static_cast<size_t>(t));
     } catch (const std::system_error&) {
         // Fewer threads than asked: the ones made and this one share the work.
     }
-    work(0, parts[0]);
+    work(0);
     for (std::thread& worker : workers) worker.join();
-    std::vector<Segment> all;
     size_t total = 0;
-    for (const auto& part : parts) total += part.size();
-    all.reserve(total);
-    for (const Span& span : spans) {
-        const std::vector<Segment>& part = parts[span.part];
-        all.insert(all.end(), part.begin() + static_cast<std::ptrdiff_t>(span.begin),
-                   part.begin() + static_cast<std::ptrdiff_t>(span.end));
-    }
+    for (const auto& part : result.parts) total += part.size();
+    result.order.reserve(total);
+    for (const Span& span : spans)
+        for (size_t i = span.begin; i < span.end; ++i) result.order.push_back(&result.parts[span.part][i]);
     cells = sampled;
-    return all;
+    return result;
 }
 
-bool same_place(const CurvePoint& a, const CurvePoint& b) { return a.u == b.u && a.v == b.v; }
 bool before(const CurvePoint& a, const CurvePoint& b) { return a.u != b.u ? a.u < b.u : a.v < b.v; }
 
 // Rotates a closed sequence so that it starts at index first (the flags move with their points).
@@ -373,89 +541,95 @@ size_t closed_start(const std::vector<CurvePoint>& points) {
     return first;
 }
 
-// The segments joined into curves: open ones from their ends, then closed ones.
-std::vector<CurveComponent> join_segments(const std::vector<Segment>& segments) {
-    const size_t ends = segments.size() * 2;
-    // The two ends of each edge found through a hash table of the edges' keys
-    // (an edge holds at most two ends: the two cells beside it); -1: none.
-    std::vector<int32_t> partner(ends, -1);
-    size_t slots = 16;
-    // NOTE: as many slots as ends at least, so a free one is always left; most
-    // edges hold two ends, so about half of them are taken.
-    while (slots < ends) slots *= 2;
-    // A slot holds an end plus one (0: free); the key is read from the end's
-    // segment. NOTE: four bytes a slot, against sixteen, make the table a
-    // quarter as large: a fresh process pays for every page it first touches,
-    // and the look-ups miss the caches less. (An end's number fits in 31 bits:
-    // F's largest domain has some 64 times the 143 000 ends of one period.)
-    std::vector<uint32_t> table(slots, 0);
-    auto key_of = [&](size_t end) { return segments[end / 2].key[end % 2]; };
-    for (size_t end = 0; end < ends; ++end) {
-        const uint64_t key = key_of(end);
-        const uint64_t h = key * 0x9E3779B97F4A7C15u;
-        for (size_t slot = static_cast<size_t>(h ^ (h >> 31)) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
-            const uint32_t held = table[slot];
-            if (held == 0) {
-                table[slot] = static_cast<uint32_t>(end + 1);
-                break;
-            }
-            const size_t other = held - 1;
-            if (partner[other] < 0 && key_of(other) == key) {
-                partner[other] = static_cast<int32_t>(end);
-                partner[end] = static_cast<int32_t>(other);
-                break;
-            }
-        }
+// Puts a closed curve in its order: from closed_start; across an edge, from the
+// near edge to the far one, else from its smallest (u, v) on towards the smaller of its neighbours.
+void order_closed(std::vector<CurvePoint>& points) {
+    rotate_to(points, closed_start(points));
+    const std::vector<CurvePoint>& p = points;
+    const bool turn = p.front().across ? before(p.back(), p.front()) : p.size() > 2 && before(p.back(), p[1]);
+    if (turn) {
+        reverse_points(points, true);
+        rotate_to(points, closed_start(points));
     }
-    std::vector<bool> used(segments.size(), false);
-    auto at = [&](int64_t end) { return segments[static_cast<size_t>(end / 2)].at[end % 2]; };
-    // Walks from end start through its segment and on; returns the points and whether it closed.
-    auto walk = [&](int64_t start, CurveComponent& component) {
+}
+
+// The chains joined into curves: open ones from their ends, then closed ones.
+// Where two chains meet at an edge of a whole period, the far edge's point
+// follows the near one's, flagged as across.
+std::vector<CurveComponent> join_chains(const std::vector<const Chain*>& chains) {
+    const size_t ends = chains.size() * 2;
+    std::vector<int32_t> partner;
+    std::vector<uint32_t> table;
+    // NOTE: a closed chain has no ends to pair: its keys are never looked at.
+    auto key_of = [&](size_t end) { return chains[end / 2]->closed ? ~uint64_t{0} - end : chains[end / 2]->key[end % 2]; };
+    pair_ends(ends, key_of, [](size_t, size_t) { return true; }, partner, table);
+    std::vector<bool> used(chains.size(), false);
+    // The point at an end: the chain's first point at end 0, its last at end 1.
+    auto at = [&](size_t end) {
+        const std::vector<CurvePoint>& points = chains[end / 2]->points;
+        return end % 2 == 0 ? points.front() : points.back();
+    };
+    // Appends a chain's points after the first, from the end entered.
+    auto append_rest = [&](size_t entered, std::vector<CurvePoint>& points) {
+        const std::vector<CurvePoint>& chain = chains[entered / 2]->points;
+        if (entered % 2 == 0) points.insert(points.end(), chain.begin() + 1, chain.end());
+        else points.insert(points.end(), chain.rbegin() + 1, chain.rend());
+    };
+    auto walk = [&](size_t start, CurveComponent& component) {
         std::vector<CurvePoint>& points = component.points;
         points.push_back(at(start));
-        int64_t end = start;
-        for (;;) {
-            used[static_cast<size_t>(end / 2)] = true;
-            const int64_t out = end ^ 1;
-            points.push_back(at(out));
-            const int64_t next = partner[static_cast<size_t>(out)];
+        append_rest(start, points);
+        for (size_t end = start;;) {
+            used[end / 2] = true;
+            const size_t exit = end ^ 1;
+            const int32_t next = partner[exit];
             if (next < 0) return;
-            if (used[static_cast<size_t>(next / 2)]) {
+            const size_t entered = static_cast<size_t>(next);
+            if (used[entered / 2]) {
                 // Back at the start: the first point is the last one's.
                 component.closed = true;
-                if (same_place(at(next), at(out))) points.pop_back();
+                if (same_place(at(entered), at(exit))) points.pop_back();
                 else points.front().across = true;
                 return;
             }
-            CurvePoint arrival = at(next);
-            if (!same_place(arrival, at(out))) {
+            CurvePoint arrival = at(entered);
+            if (!same_place(arrival, at(exit))) {
                 arrival.across = true;
                 points.push_back(arrival);
             }
-            end = next;
+            append_rest(entered, points);
+            end = entered;
         }
     };
     std::vector<CurveComponent> components;
     for (size_t end = 0; end < ends; ++end) {
-        if (partner[end] >= 0 || used[end / 2]) continue;
+        if (partner[end] >= 0 || used[end / 2] || chains[end / 2]->closed) continue;
         CurveComponent component;
-        walk(static_cast<int64_t>(end), component);
+        walk(end, component);
         if (before(component.points.back(), component.points.front())) reverse_points(component.points, false);
         components.push_back(std::move(component));
     }
-    for (size_t s = 0; s < segments.size(); ++s) {
-        if (used[s]) continue;
+    for (size_t c = 0; c < chains.size(); ++c) {
+        if (used[c]) continue;
         CurveComponent component;
-        walk(static_cast<int64_t>(s * 2), component);
-        rotate_to(component.points, closed_start(component.points));
-        // Across an edge, it runs from the near edge to the far one; else from its smallest (u, v) on
-        // towards the smaller of its neighbours.
-        const std::vector<CurvePoint>& p = component.points;
-        const bool turn = p.front().across ? before(p.back(), p.front()) : p.size() > 2 && before(p.back(), p[1]);
-        if (turn) {
-            reverse_points(component.points, true);
-            rotate_to(component.points, closed_start(component.points));
+        if (chains[c]->closed) {
+            component.points = chains[c]->points;
+            component.closed = true;
+        } else {
+            // A closed curve of several chains runs as its first segment does.
+            size_t first = c;
+            for (size_t end = c * 2 + 1;;) {
+                const size_t entered = static_cast<size_t>(partner[end]);
+                const Chain& at_chain = *chains[entered / 2];
+                if (entered / 2 == c) break;
+                const Chain& best = *chains[first];
+                if (at_chain.base < best.base || (at_chain.base == best.base && at_chain.first_segment < best.first_segment))
+                    first = entered / 2;
+                end = entered ^ 1;
+            }
+            walk(first * 2 + (chains[first]->first_forward ? 0 : 1), component);
         }
+        order_closed(component.points);
         components.push_back(std::move(component));
     }
     return components;
@@ -558,33 +732,56 @@ CurvePoint project_onto_curve(CurvePoint p) {
 
 bool spans_period(double low, double high) { return std::fabs(std::fabs(high - low) - kTwoPi) <= 1e-9; }
 
-IntersectionCurve intersection_curve(const DomainRange& f_domain, const DomainRange& g_domain, int threads) {
-    IntersectionCurve curve;
-    Grid grid;
+namespace {
+
+enum class GridMade { made, empty, too_large };
+
+// The search's grid of F's domain.
+GridMade make_grid(const DomainRange& f_domain, Grid& grid) {
     grid.u = {std::min(f_domain.umin, f_domain.umax), std::max(f_domain.umin, f_domain.umax), 0,
               spans_period(f_domain.umin, f_domain.umax)};
     grid.v = {std::min(f_domain.vmin, f_domain.vmax), std::max(f_domain.vmin, f_domain.vmax), 0,
               spans_period(f_domain.vmin, f_domain.vmax)};
-    const GBox box{std::min(g_domain.umin, g_domain.umax), std::max(g_domain.umin, g_domain.umax),
-                   std::min(g_domain.vmin, g_domain.vmax), std::max(g_domain.vmin, g_domain.vmax)};
     // NOTE: NaN bounds, equal bounds (a line or a point holds no piece with a
-    // length) and infinite bounds give no curve; NaN in G's box holds nothing.
-    if (!finite_range(grid.u.low, grid.u.high) || !finite_range(grid.v.low, grid.v.high)) return curve;
-    if (!(grid.u.high > grid.u.low) || !(grid.v.high > grid.v.low)) return curve;
-    if (std::isnan(box.xmin + box.xmax + box.ymin + box.ymax)) return curve;
+    // length) and infinite bounds give no curve.
+    if (!finite_range(grid.u.low, grid.u.high) || !finite_range(grid.v.low, grid.v.high)) return GridMade::empty;
+    if (!(grid.u.high > grid.u.low) || !(grid.v.high > grid.v.low)) return GridMade::empty;
     const double base_u = std::ceil((grid.u.high - grid.u.low) / kBaseDu);
     const double base_v = std::ceil((grid.v.high - grid.v.low) / kBaseDv);
     const double period_bases = std::ceil(kTwoPi / kBaseDu) * std::ceil(kTwoPi / kBaseDv);
-    if (!(base_u * base_v <= kCurveMaxPeriods * period_bases)) {
-        curve.too_large = true;
-        return curve;
-    }
+    if (!(base_u * base_v <= kCurveMaxPeriods * period_bases)) return GridMade::too_large;
     grid.base_u = static_cast<int64_t>(base_u);
     grid.base_v = static_cast<int64_t>(base_v);
     grid.u.cells = grid.base_u * kBaseSide;
     grid.v.cells = grid.base_v * kBaseSide;
-    const std::vector<Segment> segments = search_grid(grid, threads, curve.cells_searched);
-    std::vector<CurveComponent> joined = join_segments(segments);
+    return GridMade::made;
+}
+
+}  // namespace
+
+CurveSearchSize curve_search_size(const DomainRange& f_domain) {
+    CurveSearchSize size;
+    Grid grid;
+    const GridMade made = make_grid(f_domain, grid);
+    size.too_large = made == GridMade::too_large;
+    if (made != GridMade::made) return size;
+    auto periods = [](const Axis& axis) { return std::ceil((axis.high - axis.low) / kTwoPi); };
+    const double lines_of_v = static_cast<double>(grid.v.cells + 1), lines_of_u = static_cast<double>(grid.u.cells + 1);
+    size.crossings_bound = lines_of_v * 24 * periods(grid.u) + lines_of_u * 4 * periods(grid.v);
+    return size;
+}
+
+IntersectionCurve intersection_curve(const DomainRange& f_domain, const DomainRange& g_domain, int threads) {
+    IntersectionCurve curve;
+    Grid grid;
+    const GBox box{std::min(g_domain.umin, g_domain.umax), std::max(g_domain.umin, g_domain.umax),
+                   std::min(g_domain.vmin, g_domain.vmax), std::max(g_domain.vmin, g_domain.vmax)};
+    const GridMade made = make_grid(f_domain, grid);
+    curve.too_large = made == GridMade::too_large;
+    // NOTE: NaN in G's box holds nothing.
+    if (made != GridMade::made || std::isnan(box.xmin + box.xmax + box.ymin + box.ymax)) return curve;
+    const GridChains chains = search_grid(grid, threads, curve.cells_searched);
+    std::vector<CurveComponent> joined = join_chains(chains.order);
     std::vector<std::vector<CurveComponent>> kept(joined.size());
     parallel_for(joined.size(), threads, [&](size_t i) { keep_inside(box, std::move(joined[i]), kept[i]); });
     for (auto& parts : kept)

@@ -52,5 +52,19 @@ bool spans_period(double low, double high);
 // The curve for these domains (a range may be given in either order; one that is
 // empty, degenerate or not finite gives no component). threads: 0 is the machine's cores.
 IntersectionCurve intersection_curve(const DomainRange& f_domain, const DomainRange& g_domain, int threads = 0);
+// What searching F's domain takes, known before searching: whether the domain
+// needs more than kCurveMaxPeriods periods' work, and at most how many grid
+// edges the curve crosses. Along a grid line of fixed v, h is a trigonometric
+// polynomial of degree 12 in u (never 0 throughout: its sin 5u term is
+// cos v + 2), along one of fixed u one of degree 2 in v, so the lines hold at
+// most 24 and 4 zeros a period. Each grid cell's segment ends at two such
+// crossings and is at most kCurveCellSize long, so this bounds the number of
+// segments, components and the curve's length before the search is made.
+struct CurveSearchSize {
+    bool too_large = false;
+    double crossings_bound = 0;  // 0 when the domain holds no curve
+};
+CurveSearchSize curve_search_size(const DomainRange& f_domain);
+
 // The spatial length of a component (chords between its points; joins across edges count 0).
 double component_length(const CurveComponent& component);

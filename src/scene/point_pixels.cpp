@@ -6,9 +6,12 @@
 #include "scene/domain_window.h"
 
 PointPixelPlan point_pixel_plan() {
-    return {view_frame(),     settings.graf_x != 0, domain_box_f(),
-            domain_box_g(),   domain_range_f(),     domain_range_g(),
-            distance_colours_in_use()};
+    PointPixelPlan plan{view_frame(),     settings.graf_x != 0, domain_box_f(),
+                        domain_box_g(),   domain_range_f(),     domain_range_g(),
+                        distance_colours_in_use()};
+    plan.scale_f = domain_scale(plan.box_f, plan.range_f);
+    plan.scale_g = domain_scale(plan.box_g, plan.range_g);
+    return plan;
 }
 
 PointPixels point_pixels(const PointPixelPlan& plan, const SurfacePoint& f, double uF, double vF, double uG,
@@ -16,8 +19,8 @@ PointPixels point_pixels(const PointPixelPlan& plan, const SurfacePoint& f, doub
     PointPixels pixels{};
     if (plan.blocks) pixels.view = block_pixels(plan.view, f.x, f.y, f.z);
     else pixels.view.pixels[0] = point_pixel(plan.view, f.x, f.y, f.z);
-    pixels.domain_f = domain_to_pixel(uF, vF, plan.box_f, plan.range_f);
-    pixels.domain_g = domain_to_pixel(uG, vG, plan.box_g, plan.range_g);
+    pixels.domain_f = domain_to_pixel(uF, vF, plan.box_f, plan.range_f, plan.scale_f);
+    pixels.domain_g = domain_to_pixel(uG, vG, plan.box_g, plan.range_g, plan.scale_g);
     return pixels;
 }
 

@@ -25,6 +25,8 @@ struct PointPixelPlan {
     // Its passing points are also handed to what measures them (the
     // coverage, which marks each file's apart); false keeps a stage's out.
     bool measured = true;
+    // Of box_f with range_f, and of box_g with range_g (point_pixel_plan sets them).
+    DomainScale scale_f{}, scale_g{};
 };
 PointPixelPlan point_pixel_plan();  // one thread only (the view's cache)
 

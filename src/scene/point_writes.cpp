@@ -2,6 +2,8 @@
 // them in order, the last point plotted in full, gives the plotted picture).
 #include "scene/point_writes.h"
 
+#include <cstring>
+
 #include "config/settings.h"
 #include "scene/domain_window.h"
 
@@ -15,16 +17,25 @@ void append_point_writes(const PointPixelPlan& plan, const PointWritePlan& write
     const bool own = pixels.colour != 0;
     const int view_colour = own ? pixels.colour : writes_plan.view_colour;
     const int view_pixels = plan.blocks ? 4 : 1;
+    // NOTE: the writes are gathered here first and appended at once, so that
+    // the list's end is not loaded and stored again for each of them.
+    gfx::PixelWrite gathered[6];
+    size_t count = 0;
     for (int i = 0; i < view_pixels; ++i) {
         const ScreenPoint& p = pixels.view.pixels[i];
-        append_pixel_write(writes_plan, p.sx, p.sy, view_colour, writes);
+        count += gfx::target_write(writes_plan.target, p.sx, p.sy, view_colour, &gathered[count]) ? 1 : 0;
     }
     if (in_domain_box(pixels.domain_f, plan.box_f))
-        append_pixel_write(writes_plan, pixels.domain_f.px, pixels.domain_f.py, own ? pixels.colour : writes_plan.f_colour,
-                           writes);
+        count += gfx::target_write(writes_plan.target, pixels.domain_f.px, pixels.domain_f.py,
+                                   own ? pixels.colour : writes_plan.f_colour, &gathered[count])
+                     ? 1
+                     : 0;
     if (in_domain_box(pixels.domain_g, plan.box_g))
-        append_pixel_write(writes_plan, pixels.domain_g.px, pixels.domain_g.py, own ? pixels.colour : writes_plan.g_colour,
-                           writes);
+        count += gfx::target_write(writes_plan.target, pixels.domain_g.px, pixels.domain_g.py,
+                                   own ? pixels.colour : writes_plan.g_colour, &gathered[count])
+                     ? 1
+                     : 0;
+    writes.insert(writes.end(), gathered, gathered + count);
 }
 
 bool point_writes_allowed(const PointPixelPlan& plan) { return domain_windows_steady(plan.box_f, plan.box_g); }

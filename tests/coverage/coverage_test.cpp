@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "config/settings.h"
@@ -126,6 +127,46 @@ TEST_F(Coverage, EveryPointCoveredLeavesNoGap) {
     EXPECT_NEAR(f.covered_length, f.reference_length, 1e-9);
     EXPECT_NEAR(f.covered_fraction, 1, 1e-12);
     EXPECT_FALSE(coverage_has_long_gap());
+}
+
+// The reference is made on a thread of its own while points come: the points
+// taken before it is ready are held and marked later, on their threads or at
+// the end. Whatever the moment each point comes, the figures are those of the
+// same points taken after a reference made first, alone.
+TEST_F(Coverage, PointsTakenWhileTheReferenceIsMadeCountAsIfTakenAfter) {
+    const size_t left_out = loop_near(-1.5);
+    std::vector<SurfacePoint> points;
+    for (size_t i = 0; i < loops().size(); ++i) {
+        if (i == left_out) continue;
+        for (size_t k = 0; k < loops()[i].size(); k += 3) points.push_back({loops()[i][k].x, loops()[i][k].y, loops()[i][k].z});
+    }
+    constexpr size_t kFar = 200'000;  // enough to be taken while the reference is made
+    for (size_t k = 0; k < kFar; ++k) points.push_back({20 + 1e-6 * static_cast<double>(k), 20, 20});
+    auto take_all = [&](int threads) {
+        std::vector<std::thread> takers;
+        for (int t = 0; t < threads; ++t)
+            takers.emplace_back([&, t] {
+                for (size_t k = static_cast<size_t>(t); k < points.size(); k += static_cast<size_t>(threads))
+                    take_passed_point(points[k]);
+            });
+        for (std::thread& taker : takers) taker.join();
+    };
+    ASSERT_EQ(start_coverage(0.1, 1), "");  // made here, before any point
+    take_all(1);
+    const CoverageFigures alone = coverage_figures();
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(start_coverage(0.1, 0), "");  // made beside the takers
+        take_all(4);
+        const CoverageFigures& beside = coverage_figures();
+        EXPECT_EQ(beside.far_points, kFar);
+        EXPECT_EQ(beside.far_points, alone.far_points);
+        EXPECT_EQ(beside.components_missed, 1);
+        EXPECT_EQ(beside.components_covered, alone.components_covered);
+        EXPECT_EQ(beside.components_partly, alone.components_partly);
+        EXPECT_EQ(beside.covered_length, alone.covered_length);
+        ASSERT_EQ(beside.gaps.size(), alone.gaps.size());
+        for (size_t g = 0; g < alone.gaps.size(); ++g) EXPECT_EQ(beside.gaps[g].length, alone.gaps[g].length);
+    }
 }
 
 // Once every sample is covered, a point only has to be found near one; a far

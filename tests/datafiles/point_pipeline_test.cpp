@@ -254,6 +254,48 @@ TEST(PointPipeline, EveryChunkBoundaryGivesTheSequentialPass) {
     }
 }
 
+// Lines as "%f" writes them, which are scanned in one pass when the chunk
+// holds enough bytes after them (and the other way near a chunk's end): true
+// points, numbers of two digits before the point, more decimals, other
+// shapes between them, both line ends.
+std::string printed_file() {
+    std::string data = "(ponto intersecao x y z) (uF vF) (uG vG)\r\n";
+    for (int i = 0; i < 40; ++i) {
+        const std::string point = true_point_line(i, "");
+        IntersectionPoint p{};
+        scan_point_line(point.c_str(), p);
+        char line[256];
+        std::snprintf(line, sizeof line, "(%f %f %f) (%f %f) (%f %f)", p.x, p.y, p.z, p.uF, p.vF, p.uG, p.vG);
+        switch (i % 5) {
+        case 0: data += std::string(line) + "\r\n"; break;
+        case 1: data += std::string(line) + "\n"; break;
+        case 2:  // two digits before the point: the check fails them, the scan reads them
+            std::snprintf(line, sizeof line, "(%f %f %f) (%f %f) (%f %f)\r\n", 10 * p.x, -10 * p.y, 16.777216,
+                          p.uF, 10 * p.vF, -99.999999, p.vG);
+            data += line;
+            break;
+        case 3: data += std::string(line) + "\r\n" + point + "\n"; break;
+        case 4: data += std::string(line).substr(0, std::string(line).rfind(" (")) + "\n"; break;  // five numbers
+        }
+    }
+    return data;
+}
+
+TEST(PointPipeline, LinesAsPercentFWritesThemGiveTheSequentialPass) {
+    testing_support::TempDir dir;
+    const std::string file = dir.write("printed.txt", printed_file());
+    const std::vector<SeenPiece> expected = sequential_pass(file);
+    int passed = 0;
+    for (const SeenPiece& p : expected) passed += p.passed;
+    ASSERT_GT(passed, 20);
+    for (const int threads : {1, 2, 7}) {
+        for (size_t chunk_bytes = 1; chunk_bytes <= 900; chunk_bytes += threads == 1 ? 1 : 7)
+            EXPECT_EQ(pipeline_pass_of_file(file, threads, chunk_bytes), expected)
+                << "threads " << threads << " chunk " << chunk_bytes;
+        EXPECT_EQ(pipeline_pass_of_file(file, threads, PointPipeline::kChunkBytes), expected);
+    }
+}
+
 TEST(PointPipeline, LargeFilesGiveTheSequentialPass) {
     testing_support::TempDir dir;
     std::string data;

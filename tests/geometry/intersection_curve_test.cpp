@@ -217,6 +217,52 @@ TEST(IntersectionCurve, EmptyDegenerateAndTooLargeDomainsGiveNoComponent) {
     }
 }
 
+// The search's size is known before searching: h has at most 24 zeros a
+// period along a line of fixed v and 4 along one of fixed u, so the grid's
+// lines hold at most so many crossings; the curve found has no more points.
+TEST(IntersectionCurve, TheZerosAlongTheGridsLinesBoundTheCurveFound) {
+    auto sign_changes = [](auto&& h, int steps) {
+        int changes = 0;
+        double before = h(0.0);
+        for (int k = 1; k <= steps; ++k) {
+            const double at = h(2 * kPi * k / steps);
+            if ((at < 0) != (before < 0)) ++changes;
+            before = at;
+        }
+        return changes;
+    };
+    int most_along_u = 0, most_along_v = 0;
+    for (int line = 0; line < 120; ++line) {
+        const double fixed = -kPi + 2 * kPi * (line + 0.37) / 120;
+        most_along_u = std::max(most_along_u, sign_changes([&](double u) { return curve_height(u, fixed); }, 60'000));
+        most_along_v = std::max(most_along_v, sign_changes([&](double v) { return curve_height(fixed, v); }, 10'000));
+    }
+    EXPECT_LE(most_along_u, 24);
+    EXPECT_LE(most_along_v, 4);
+    EXPECT_GT(most_along_u, 4);  // the lines do cross the curve, many times
+    struct Case {
+        const char* name;
+        DomainRange f;
+    };
+    const Case cases[] = {
+        {"the default domain", kDomainF},
+        {"three periods of u", {-kPi, 5 * kPi, -kPi, kPi}},
+        {"two periods of v", {-kPi, kPi, -kPi, 3 * kPi}},
+        {"a small rectangle", {0.2, 0.9, -1, 2}},
+    };
+    for (const Case& c : cases) {
+        const CurveSearchSize size = curve_search_size(c.f);
+        ASSERT_FALSE(size.too_large) << c.name;
+        const IntersectionCurve curve = intersection_curve(c.f, kDomainG, 0);
+        size_t points = 0;
+        for (const CurveComponent& component : curve.components) points += component.points.size();
+        EXPECT_GT(points, 0u) << c.name;
+        EXPECT_LE(static_cast<double>(points), size.crossings_bound) << c.name;
+    }
+    EXPECT_TRUE(curve_search_size({-kPi, 129 * kPi, -kPi, kPi}).too_large);
+    EXPECT_EQ(curve_search_size({0.5, 0.5, -kPi, kPi}).crossings_bound, 0);
+}
+
 TEST(IntersectionCurve, AReversedDomainHoldsTheSameCurve) {
     const IntersectionCurve reversed = intersection_curve({kPi, -kPi, kPi, -kPi}, {6, -6, 6, -6}, 0);
     EXPECT_EQ(reversed.components.size(), 10u);
