@@ -101,8 +101,9 @@ struct Coverage {
     std::unique_ptr<Marks> compared;
     bool marking_compared = false;
 
-    // NOTE: a run that ends early still lets the maker finish.
+    // NOTE: a run that ends early still lets the maker finish (it stops marking held points).
     ~Coverage() {
+        finishing.store(true, std::memory_order_relaxed);
         if (maker.joinable()) maker.join();
     }
 };
@@ -330,7 +331,6 @@ void mark_held_beside(Coverage& run) {
 // file and the missed samples need. A failure of the maker is thrown here.
 void finish_making(Coverage& run) {
     run.finishing.store(true, std::memory_order_relaxed);
-    wait_until_made(run);
     if (run.maker.joinable()) run.maker.join();
     if (run.failure) std::rethrow_exception(run.failure);
     if (!run.refusal.empty() || run.index == nullptr) return;
@@ -427,10 +427,6 @@ bool coverage_started() { return coverage != nullptr; }
 void stop_coverage() {
     set_passed_point_sink(nullptr);
     set_cell_pair_observer(nullptr);
-    if (coverage) {
-        wait_until_made(*coverage);
-        if (coverage->maker.joinable()) coverage->maker.join();
-    }
     coverage.reset();
 }
 

@@ -14,7 +14,6 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <numbers>
 #include <system_error>
 #include <thread>
@@ -179,24 +178,10 @@ struct Segment {
     CurvePoint at(int end) const { return {u[end], v[end]}; }
 };
 
-// A thread's segments, in blocks that never move: growing copies nothing and
-// touches each page once (a fresh process pays for every page it first
-// touches, and the search's threads would wait on each other's page faults).
-class SegmentList {
-public:
-    void push_back(const Segment& segment) {
-        if (size_ % kBlockSegments == 0) blocks_.push_back(std::unique_ptr<Segment[]>(new Segment[kBlockSegments]));
-        blocks_.back()[size_ % kBlockSegments] = segment;
-        ++size_;
-    }
-    size_t size() const { return size_; }
-    const Segment& operator[](size_t i) const { return blocks_[i / kBlockSegments][i % kBlockSegments]; }
-
-private:
-    static constexpr size_t kBlockSegments = 1024;  // 48 KB, below malloc's own mapping of large blocks
-    std::vector<std::unique_ptr<Segment[]>> blocks_;
-    size_t size_ = 0;
-};
+// NOTE: a base cell's segments are joined into chains as soon as it is
+// searched, so a thread keeps one base cell's segments at a time, in one list
+// it reuses: a fresh process pays for every page it first touches.
+using SegmentList = std::vector<Segment>;
 
 uint64_t edge_key(bool along_v, int64_t fixed, int64_t moving) {
     return ((static_cast<uint64_t>(fixed) << 32 | static_cast<uint64_t>(moving)) << 1) | (along_v ? 1u : 0u);
@@ -350,8 +335,6 @@ void search_node(const Grid& grid, int64_t i0, int64_t i1, int64_t j0, int64_t j
     search_node(grid, im, i1, jm, j1, terms, out, cells);
 }
 
-// Every segment of the grid: the threads' lists, and the segments in an order
-// that does not depend on the threads.
 // A run of one base cell's segments joined end to end: its points in order,
 // the keys of the edges its first and last points lie on (where it meets
 // other chains), or closed when it came back to its start.
@@ -415,14 +398,13 @@ void pair_ends(size_t ends, KeyOf&& key_of, MayPair&& may_pair, std::vector<int3
 
 bool same_place(const CurvePoint& a, const CurvePoint& b) { return a.u == b.u && a.v == b.v; }
 
-// Joins the segments [begin, end) of out (one base cell's) into chains. Two
-// ends on one edge join when the two cells place its crossing alike (inside
-// a base cell they always do); the others are the chains' ends.
-void chain_segments(const SegmentList& out, size_t begin, size_t end, int64_t base, ChainScratch& scratch,
-                    std::vector<Chain>& chains) {
-    const size_t count = end - begin;
-    auto key_of = [&](size_t e) { return out[begin + e / 2].key[e % 2]; };
-    auto at = [&](size_t e) { return out[begin + e / 2].at(static_cast<int>(e % 2)); };
+// Joins one base cell's segments into chains. Two ends on one edge join when
+// the two cells place its crossing alike (inside a base cell they always do);
+// the others are the chains' ends.
+void chain_segments(const SegmentList& segments, int64_t base, ChainScratch& scratch, std::vector<Chain>& chains) {
+    const size_t count = segments.size();
+    auto key_of = [&](size_t e) { return segments[e / 2].key[e % 2]; };
+    auto at = [&](size_t e) { return segments[e / 2].at(static_cast<int>(e % 2)); };
     pair_ends(
         count * 2, key_of, [&](size_t a, size_t b) { return same_place(at(a), at(b)); }, scratch.partner,
         scratch.table);
@@ -488,10 +470,11 @@ GridChains search_grid(const Grid& grid, int threads, int64_t& cells) {
         int64_t mine = 0;
         for (int64_t b = next++; b < bases; b = next++) {
             const int64_t bi = b / grid.base_v, bj = b % grid.base_v;
-            const size_t segments_begin = out.size(), chains_begin = chains.size();
+            const size_t chains_begin = chains.size();
             BaseTerms terms(grid, bi * kBaseSide, bj * kBaseSide);
+            out.clear();
             search_node(grid, bi * kBaseSide, (bi + 1) * kBaseSide, bj * kBaseSide, (bj + 1) * kBaseSide, terms, out, mine);
-            chain_segments(out, segments_begin, out.size(), b, scratch, chains);
+            chain_segments(out, b, scratch, chains);
             spans[static_cast<size_t>(b)] = {part, chains_begin, chains.size()};
         }
         sampled += mine;
