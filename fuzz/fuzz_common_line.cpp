@@ -16,8 +16,11 @@
 #include "datafiles/line_scanner.h"
 #include "datafiles/point_pipeline.h"
 #include "fuzz_support.h"
+#include "support/sentinel_record.h"
 
 namespace {
+
+using testing_support::sentinel_record;
 
 class Bytes {
 public:
@@ -68,17 +71,6 @@ std::string build_line(Bytes& in) {
     else if (change < 64) out[in.next() * out.size() / 256] = '\0';
     else if (change < 80) out.resize(in.next() * out.size() / 256);
     return out;
-}
-
-// A record whose fields hold distinct quiet NaNs, to see which ones are written.
-IntersectionPoint sentinel_record() {
-    IntersectionPoint p;
-    float* f[7] = {&p.x, &p.y, &p.z, &p.uF, &p.vF, &p.uG, &p.vG};
-    for (uint32_t i = 0; i < 7; ++i) {
-        const uint32_t bits = 0x7fc00000u + i;
-        std::memcpy(f[i], &bits, sizeof bits);
-    }
-    return p;
 }
 
 void compare(std::string bytes, const uint8_t* data, size_t size) {

@@ -17,8 +17,11 @@
 #include "datafiles/line_scanner.h"
 #include "datafiles/subdivision.h"
 #include "fuzz_support.h"
+#include "support/sentinel_record.h"
 
 namespace {
+
+using testing_support::sentinel_record;
 
 class Bytes {
 public:
@@ -100,17 +103,6 @@ bool has_other_number_forms(const std::string& line) {
     for (char c : line)
         if (c == 'i' || c == 'I' || c == 'n' || c == 'N' || c == 'x' || c == 'X') return true;
     return false;
-}
-
-// A record whose fields hold distinct bit patterns, to see which ones are written.
-IntersectionPoint sentinel_record() {
-    IntersectionPoint p;
-    float* f[7] = {&p.x, &p.y, &p.z, &p.uF, &p.vF, &p.uG, &p.vG};
-    for (uint32_t i = 0; i < 7; ++i) {
-        const uint32_t bits = 0x7fc00000u + i;  // quiet NaNs, each with its own tag
-        std::memcpy(f[i], &bits, sizeof bits);
-    }
-    return p;
 }
 
 void compare_point_scans(const std::string& line) {

@@ -16,19 +16,11 @@
 
 #include "datafiles/line_scanner.h"
 #include "datafiles/point_pipeline.h"
+#include "support/sentinel_record.h"
 
 namespace {
 
-// A record whose fields hold distinct quiet NaNs, to see which ones are written.
-IntersectionPoint sentinel_record() {
-    IntersectionPoint p;
-    float* f[7] = {&p.x, &p.y, &p.z, &p.uF, &p.vF, &p.uG, &p.vG};
-    for (uint32_t i = 0; i < 7; ++i) {
-        const uint32_t bits = 0x7fc00000u + i;
-        std::memcpy(f[i], &bits, sizeof bits);
-    }
-    return p;
-}
+using testing_support::sentinel_record;
 
 // The bytes of a chunk where a piece starts: the text, then filler up to the
 // bytes the common scanner may read, placed right before a page that cannot
