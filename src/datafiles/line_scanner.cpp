@@ -114,14 +114,18 @@ float convert_long_way(const char* text, const char* end) {
     return bytes;
 }
 
-// How many of the eight bytes lead with digits (0 to 8). NOTE: a byte's high
-// bit is set in the test when it is below '0' (the subtraction borrows) or
-// above '9' (the addition reaches 0x80); a carry or borrow only runs to
-// higher bytes, and every byte below the first non-digit is a digit, which
-// neither borrows nor carries, so the lowest set bit marks the first non-digit.
+// The high bit of each byte that is not a digit, up to the first such byte.
+// NOTE: a byte's high bit is set when it is below '0' (the subtraction
+// borrows) or above '9' (the addition reaches 0x80); a carry or borrow only
+// runs to higher bytes, and every byte below the first non-digit is a digit,
+// which neither borrows nor carries, so the lowest set bit marks the first non-digit.
+[[gnu::always_inline]] inline uint64_t not_digits(uint64_t bytes) {
+    return ((bytes + 0x4646464646464646ull) | (bytes - 0x3030303030303030ull)) & 0x8080808080808080ull;
+}
+
+// How many of the eight bytes lead with digits (0 to 8).
 [[gnu::always_inline]] inline int leading_digits(uint64_t bytes) {
-    const uint64_t not_digit =
-        ((bytes + 0x4646464646464646ull) | (bytes - 0x3030303030303030ull)) & 0x8080808080808080ull;
+    const uint64_t not_digit = not_digits(bytes);
     return not_digit == 0 ? 8 : std::countr_zero(not_digit) >> 3;
 }
 
@@ -165,10 +169,8 @@ template <int kCount>
 
 constexpr uint64_t kPowersOfTenInteger[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
-// True when all eight bytes are digits (see leading_digits).
-[[gnu::always_inline]] inline bool all_digits(uint64_t bytes) {
-    return (((bytes + 0x4646464646464646ull) | (bytes - 0x3030303030303030ull)) & 0x8080808080808080ull) == 0;
-}
+// True when all eight bytes are digits.
+[[gnu::always_inline]] inline bool all_digits(uint64_t bytes) { return not_digits(bytes) == 0; }
 
 // The value of eight digit bytes, the first the most significant.
 [[gnu::always_inline]] inline uint64_t eight_digits_value(uint64_t bytes) { return digits_value(bytes, 8); }
@@ -255,7 +257,6 @@ int scan_point_line(const char* line, IntersectionPoint& point) {
     }
     return done;
 }
-
 
 size_t scan_common_point_line(const char* line, IntersectionPoint& point) {
     // The byte each number must be followed by; after the third and the
