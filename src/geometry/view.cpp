@@ -103,7 +103,7 @@ namespace {
 // when every real within the bound truncates to n and lies at or above 0
 // (at or below -1), the extended real plus 1, rounded, truncates to n + 1:
 // the rounding cannot reach n + 2 (or n), since the bound's ends are doubles
-// at least a double's unit away from them, far more than a Extended's
+// at least a double's unit away from them, far more than an Extended's
 // half unit. Between -1 and 0 the real plus 1 is decided on its own.
 [[gnu::always_inline]] inline bool decided(double scaled, double sum, int16_t& at, int16_t& after) {
     const double bound = (2 * std::fabs(scaled) + 4 * std::fabs(sum) + 4) * 0x1p-53;

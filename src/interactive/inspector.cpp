@@ -12,9 +12,6 @@
 
 namespace {
 
-Extended difference(double a, double b) {
-    return extended_abs(extended_difference(a, b));
-}
 // The larger of two; NaN when either is.
 Extended largest(Extended a, Extended b) { return (a > b || extended_isnan(a)) ? a : b; }
 
@@ -31,9 +28,7 @@ PointDistances point_distances(const KeptPoint& point) {
     const IntersectionPoint& p = point.listed;
     const SurfacePoint f = surface_f_point(p.uF, p.vF);
     const PointCheck check = check_point(p.x, p.y, p.z, f, p.uG, p.vG);
-    const double gx = surface_g_x(p.uG, p.vG), gy = surface_g_y(p.uG, p.vG), gz = surface_g_z(p.uG, p.vG);
-    const Extended fg = largest(largest(difference(f.x, gx), difference(f.y, gy)), difference(f.z, gz));
-    return {check.distance_f, check.distance_g, fg};
+    return {check.distance_f, check.distance_g, check.distance_fg};
 }
 
 int64_t point_near(int x, int y) {
