@@ -30,18 +30,22 @@ double SampledComponent::share(size_t index) const {
 
 namespace {
 
-// Points or samples a task takes: a component's work is cut into such runs, so
-// that the threads share a long component instead of one thread taking it all.
-constexpr size_t kRun = 1024;
+// Samples a task takes: a component's work is cut into such runs, so that
+// the threads share a long component instead of one thread taking it all.
+constexpr size_t kSampleRun = 1024;
+// Chords a task takes: a chord is a few products, so a run is long enough to
+// be worth a thread of its own.
+constexpr size_t kChordRun = size_t{1} << 16;
 
 struct Run {
     size_t component, begin, end;
 };
 
-std::vector<Run> runs_of(const std::vector<size_t>& counts) {
+std::vector<Run> runs_of(const std::vector<size_t>& counts, size_t run_length) {
     std::vector<Run> runs;
     for (size_t c = 0; c < counts.size(); ++c)
-        for (size_t begin = 0; begin < counts[c]; begin += kRun) runs.push_back({c, begin, std::min(counts[c], begin + kRun)});
+        for (size_t begin = 0; begin < counts[c]; begin += run_length)
+            runs.push_back({c, begin, std::min(counts[c], begin + run_length)});
     return runs;
 }
 
@@ -59,18 +63,15 @@ ReferenceSamples sample_reference(const IntersectionCurve& curve, double step, d
         chord_counts[c] = component.closed ? n : n - 1;
         chord_lengths[c].resize(chord_counts[c]);
     }
-    const std::vector<Run> chord_runs = runs_of(chord_counts);
+    const std::vector<Run> chord_runs = runs_of(chord_counts, kChordRun);
     parallel_for(chord_runs.size(), threads, [&](size_t r) {
         const Run& run = chord_runs[r];
         const std::vector<CurvePoint>& points = curve.components[run.component].points;
         const size_t n = points.size();
         std::vector<double>& chords = chord_lengths[run.component];
-        SurfacePoint a = surface_f_point(points[run.begin].u, points[run.begin].v);
         for (size_t i = run.begin; i < run.end; ++i) {
             const CurvePoint& q = points[(i + 1) % n];
-            const SurfacePoint b = surface_f_point(q.u, q.v);
-            chords[i] = q.across ? 0 : std::hypot(b.x - a.x, b.y - a.y, b.z - a.z);
-            a = b;
+            chords[i] = q.across ? 0 : chord_length(points[i], q);
         }
     });
     // The lengths before each chord, summed in order along the component.
@@ -112,7 +113,7 @@ ReferenceSamples sample_reference(const IntersectionCurve& curve, double step, d
         sampled.count = static_cast<size_t>(intervals + (component.closed ? 0 : 1));
         sample_counts[c] = sampled.count;
     }
-    const std::vector<Run> sample_runs = runs_of(sample_counts);
+    const std::vector<Run> sample_runs = runs_of(sample_counts, kSampleRun);
     parallel_for(sample_runs.size(), threads, [&](size_t r) {
         const Run& run = sample_runs[r];
         const CurveComponent& component = curve.components[run.component];
@@ -132,7 +133,7 @@ ReferenceSamples sample_reference(const IntersectionCurve& curve, double step, d
             const CurvePoint& q = points[(at_chord + 1) % n];
             double t = chord[at_chord] > 0 ? (at - start[at_chord]) / chord[at_chord] : 0;
             t = std::clamp(t, 0.0, 1.0);
-            CurvePoint place{p.u + t * (q.u - p.u), p.v + t * (q.v - p.v)};
+            CurvePoint place{p.u + t * (q.u - p.u), p.v + t * (q.v - p.v), 0, 0, 0, false};
             // The chord's ends lie on the curve; a point between them is moved onto it.
             if (t > 0 && t < 1) place = project_onto_curve(place);
             const SurfacePoint f = surface_f_point(place.u, place.v);

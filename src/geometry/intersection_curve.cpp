@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -74,14 +75,14 @@ double height_at(const SurfacePoint& f) { return f.z - (f.x * f.x - f.y * f.y) /
 // own functions work in extended precision; the zeros are placed to 1e-9, far
 // above the difference.
 struct HeightRow {
-    double cos_5u, sin_5u, cos_2u_15, sin_2u_15;  // the last two over 15
+    double cos_u, sin_u, cos_5u, sin_5u, cos_2u_15, sin_2u_15;  // the last two over 15
 };
 struct HeightColumn {
     double a, sin_v, cos_v;  // a = cos v + 2
 };
 HeightRow height_row(double u) {
     const double c = std::cos(u), s = std::sin(u);
-    return {std::cos(5 * u), std::sin(5 * u), (c * c - s * s) / 15, 2 * s * c / 15};
+    return {c, s, std::cos(5 * u), std::sin(5 * u), (c * c - s * s) / 15, 2 * s * c / 15};
 }
 HeightColumn height_column(double v) {
     const double c = std::cos(v);
@@ -93,8 +94,26 @@ double height_of(const HeightRow& row, const HeightColumn& column) {
     return z - r * r * row.cos_2u_15;
 }
 
-// cos t and sin t for |t| below 0.01, by their series (the terms left out are
-// below 1e-30): a grid cell's edge is far shorter.
+// h and its gradient from the terms (r_u = -5z, z_u = 5(r - 4)).
+double height_and_slope_of(const HeightRow& row, const HeightColumn& column, double& hu, double& hv) {
+    const double r = column.a * row.cos_5u + 4 - column.sin_v * row.sin_5u;
+    const double z = column.a * row.sin_5u + column.sin_v * row.cos_5u;
+    const double rv = -column.sin_v * row.cos_5u - column.cos_v * row.sin_5u;
+    const double zv = -column.sin_v * row.sin_5u + column.cos_v * row.cos_5u;
+    hu = 5 * (r - 4) + 10 * r * z * row.cos_2u_15 + 2 * r * r * row.sin_2u_15;
+    hv = zv - 2 * r * rv * row.cos_2u_15;
+    return z - r * r * row.cos_2u_15;
+}
+
+// The curve's point at (u, v), placed in space from the terms there.
+CurvePoint point_of(double u, double v, const HeightRow& row, const HeightColumn& column) {
+    const double r = column.a * row.cos_5u + 4 - column.sin_v * row.sin_5u;
+    const double z = column.a * row.sin_5u + column.sin_v * row.cos_5u;
+    return {u, v, r * row.cos_u, r * row.sin_u, z, false};
+}
+
+// cos t and sin t for |t| below 0.02, by their series (the terms left out are
+// below 1e-28): kBlock grid cells are shorter.
 void small_angle(double t, double& cos_t, double& sin_t) {
     const double t2 = t * t;
     cos_t = 1 - t2 * (1.0 / 2 - t2 * (1.0 / 24 - t2 * (1.0 / 720 - t2 * (1.0 / 40320 - t2 / 3628800))));
@@ -102,13 +121,17 @@ void small_angle(double t, double& cos_t, double& sin_t) {
 }
 
 // The terms at u0 + t (or v0 + t) from those at u0 (v0), turned by the angle
-// sum formulas: no sine or cosine of a large angle along a refined edge.
+// sum formulas: no sine or cosine of a large angle along a refined edge. The
+// turns by 2t and 5t come from the one by t (double and add).
 HeightRow height_row_moved(const HeightRow& at, double t) {
-    double c5, s5, c2, s2;
-    small_angle(5 * t, c5, s5);
-    small_angle(2 * t, c2, s2);
-    return {at.cos_5u * c5 - at.sin_5u * s5, at.sin_5u * c5 + at.cos_5u * s5, at.cos_2u_15 * c2 - at.sin_2u_15 * s2,
-            at.sin_2u_15 * c2 + at.cos_2u_15 * s2};
+    double c1, s1;
+    small_angle(t, c1, s1);
+    const double c2 = 1 - 2 * s1 * s1, s2 = 2 * s1 * c1;
+    const double c4 = 1 - 2 * s2 * s2, s4 = 2 * s2 * c2;
+    const double c5 = c4 * c1 - s4 * s1, s5 = s4 * c1 + c4 * s1;
+    return {at.cos_u * c1 - at.sin_u * s1,         at.sin_u * c1 + at.cos_u * s1,
+            at.cos_5u * c5 - at.sin_5u * s5,       at.sin_5u * c5 + at.cos_5u * s5,
+            at.cos_2u_15 * c2 - at.sin_2u_15 * s2, at.sin_2u_15 * c2 + at.cos_2u_15 * s2};
 }
 HeightColumn height_column_moved(const HeightColumn& at, double t) {
     double c, s;
@@ -139,6 +162,31 @@ void gradient_at(double u, double v, double& hu, double& hv) { height_and_slope(
 // the estimate settles, a bracket of the width tried around it.
 template <class F>
 double refine_root(F&& f, double a, double b, double fa, double fb) {
+    // On a grid edge, the chord's root and one secant step through it place
+    // the root far within the width: a bracket of the width around the second
+    // estimate proves it, for three values of h. Else the steps below go on.
+    if (b - a > kRefineWidth) {
+        const double c = (a * fb - b * fa) / (fb - fa);
+        if (c > a && c < b) {
+            const double fc = f(c);
+            if (fc == 0) return c;
+            if ((fc < 0) == (fb < 0)) {
+                b = c;
+                fb = fc;
+            } else {
+                a = c;
+                fa = fc;
+            }
+            // NOTE: the estimate itself is returned, not the bracket's middle: it
+            // lies far nearer the root where the bracket meets an end of the edge.
+            const double guess = (a * fb - b * fa) / (fb - fa);
+            const double low = std::max(a, guess - kRefineWidth / 2), high = std::min(b, guess + kRefineWidth / 2);
+            if (guess > a && guess < b && low < high) {
+                const double f_low = f(low), f_high = f(high);
+                if ((f_low < 0) != (f_high < 0)) return guess;
+            }
+        }
+    }
     double previous = std::numeric_limits<double>::quiet_NaN();
     int side = 0;
     for (int step = 0; step < 200 && b - a > kRefineWidth; ++step) {
@@ -174,8 +222,8 @@ double refine_root(F&& f, double a, double b, double fa, double fb) {
 // One grid cell's piece of the curve: the crossings on two of its edges.
 struct Segment {
     uint64_t key[2];     // the edges' keys
-    double u[2], v[2];   // the crossings as this cell places them
-    CurvePoint at(int end) const { return {u[end], v[end]}; }
+    CurvePoint end[2];   // the crossings as this cell places them
+    const CurvePoint& at(int e) const { return end[e]; }
 };
 
 // NOTE: a base cell's segments are joined into chains as soon as it is
@@ -193,14 +241,20 @@ struct Grid {
 };
 
 // The terms of h on one base cell's grid lines, each made when first needed:
-// the blocks of a base cell share their lines with their neighbours.
+// the blocks of a base cell share their lines with their neighbours. Every
+// kBlock-th line's terms come from its sines and cosines, the lines between
+// turned from them (at most kBlock cells away, a small angle); the same line
+// always gets the same terms, whichever base cell makes them.
 class BaseTerms {
 public:
     BaseTerms(const Grid& grid, int64_t i0, int64_t j0) : grid_(grid), i0_(i0), j0_(j0) {}
     const HeightRow& row(int64_t i) {
         const size_t at = static_cast<size_t>(i - i0_);
         if (!row_made_[at]) {
-            rows_[at] = height_row(grid_.u.sampled_at(i));
+            const int64_t anchor = i - i % kBlock;
+            rows_[at] = anchor == i || i == grid_.u.cells
+                            ? height_row(grid_.u.sampled_at(i))
+                            : height_row_moved(row(anchor), grid_.u.at(i) - grid_.u.at(anchor));
             row_made_[at] = true;
         }
         return rows_[at];
@@ -208,7 +262,10 @@ public:
     const HeightColumn& column(int64_t j) {
         const size_t at = static_cast<size_t>(j - j0_);
         if (!column_made_[at]) {
-            columns_[at] = height_column(grid_.v.sampled_at(j));
+            const int64_t anchor = j - j % kBlock;
+            columns_[at] = anchor == j || j == grid_.v.cells
+                               ? height_column(grid_.v.sampled_at(j))
+                               : height_column_moved(column(anchor), grid_.v.at(j) - grid_.v.at(anchor));
             column_made_[at] = true;
         }
         return columns_[at];
@@ -223,7 +280,15 @@ private:
     bool column_made_[kBaseSide + 1] = {};
 };
 
-// A block's crossings and segments, appended to out.
+// The bits of a mask, lowest first.
+template <class Each>
+void for_each_bit(uint32_t mask, Each&& each) {
+    for (; mask != 0; mask &= mask - 1) each(std::countr_zero(mask));
+}
+
+// A block's crossings and segments, appended to out. The signs of h at the
+// corners are kept as bits, a grid line's in one word, so that the edges and
+// cells the curve crosses (a few of a block's) are found without looking at the others.
 void sample_block(const Grid& grid, int64_t i0, int64_t j0, BaseTerms& terms, SegmentList& out, int64_t& cells) {
     const int ni = static_cast<int>(std::min<int64_t>(kBlock, grid.u.cells - i0));
     const int nj = static_cast<int>(std::min<int64_t>(kBlock, grid.v.cells - j0));
@@ -231,44 +296,57 @@ void sample_block(const Grid& grid, int64_t i0, int64_t j0, BaseTerms& terms, Se
     cells += int64_t{ni} * nj;
     HeightRow rows[kBlock + 1];
     HeightColumn columns[kBlock + 1];
-    double height[kBlock + 1][kBlock + 1];
     for (int i = 0; i <= ni; ++i) rows[i] = terms.row(i0 + i);
     for (int j = 0; j <= nj; ++j) columns[j] = terms.column(j0 + j);
-    for (int i = 0; i <= ni; ++i)
-        for (int j = 0; j <= nj; ++j) height[i][j] = height_of(rows[i], columns[j]);
-    // Crossings on the edges along u (at j, from i to i + 1) and along v (at i, from j to j + 1).
-    double along_u[kBlock][kBlock + 1];
-    double along_v[kBlock + 1][kBlock];
-    for (int i = 0; i < ni; ++i)
-        for (int j = 0; j <= nj; ++j) {
-            const double h0 = height[i][j], h1 = height[i + 1][j];
-            if ((h0 < 0) == (h1 < 0)) continue;
+    // Bit j of negative[i]: h < 0 at grid point (i0 + i, j0 + j).
+    uint32_t negative[kBlock + 1];
+    for (int i = 0; i <= ni; ++i) {
+        uint32_t bits = 0;
+        for (int j = 0; j <= nj; ++j) bits |= static_cast<uint32_t>(height_of(rows[i], columns[j]) < 0) << j;
+        negative[i] = bits;
+    }
+    // Sign changes: bit j of along_u_changes[i] on the edge along u at j (from
+    // i to i + 1), bit j of along_v_changes[i] on the edge along v at i (from j to j + 1).
+    const uint32_t lines_v = (uint32_t{1} << (nj + 1)) - 1, cells_v = (uint32_t{1} << nj) - 1;
+    uint32_t along_u_changes[kBlock], along_v_changes[kBlock + 1];
+    uint32_t any = 0;
+    for (int i = 0; i < ni; ++i) any |= along_u_changes[i] = (negative[i] ^ negative[i + 1]) & lines_v;
+    for (int i = 0; i <= ni; ++i) any |= along_v_changes[i] = (negative[i] ^ (negative[i] >> 1)) & cells_v;
+    if (any == 0) return;
+    // The crossings, refined, with F's point there.
+    CurvePoint along_u[kBlock][kBlock + 1];
+    CurvePoint along_v[kBlock + 1][kBlock];
+    for (int i = 0; i < ni; ++i) {
+        const HeightRow& start = rows[i];
+        const double u0 = grid.u.at(i0 + i), u1 = grid.u.at(i0 + i + 1);
+        for_each_bit(along_u_changes[i], [&](int j) {
             const HeightColumn& column = columns[j];
-            const HeightRow& start = rows[i];
-            const double u0 = grid.u.at(i0 + i);
-            along_u[i][j] = refine_root(
-                [&column, &start, u0](double u) { return height_of(height_row_moved(start, u - u0), column); },
-                                        grid.u.at(i0 + i), grid.u.at(i0 + i + 1), h0, h1);
-        }
-    for (int i = 0; i <= ni; ++i)
-        for (int j = 0; j < nj; ++j) {
-            const double h0 = height[i][j], h1 = height[i][j + 1];
-            if ((h0 < 0) == (h1 < 0)) continue;
-            const HeightRow& row = rows[i];
+            const double root = refine_root(
+                [&column, &start, u0](double u) { return height_of(height_row_moved(start, u - u0), column); }, u0, u1,
+                height_of(start, column), height_of(rows[i + 1], column));
+            along_u[i][j] = point_of(root, grid.v.at(j0 + j), height_row_moved(start, root - u0), column);
+        });
+    }
+    for (int i = 0; i <= ni; ++i) {
+        const HeightRow& row = rows[i];
+        const double u = grid.u.at(i0 + i);
+        for_each_bit(along_v_changes[i], [&](int j) {
             const HeightColumn& start = columns[j];
             const double v0 = grid.v.at(j0 + j);
-            along_v[i][j] = refine_root(
-                [&row, &start, v0](double v) { return height_of(row, height_column_moved(start, v - v0)); },
-                                        grid.v.at(j0 + j), grid.v.at(j0 + j + 1), h0, h1);
-        }
-    for (int i = 0; i < ni; ++i)
-        for (int j = 0; j < nj; ++j) {
-            const bool n00 = height[i][j] < 0, n10 = height[i + 1][j] < 0;
-            const bool n11 = height[i + 1][j + 1] < 0, n01 = height[i][j + 1] < 0;
+            const double root = refine_root(
+                [&row, &start, v0](double v) { return height_of(row, height_column_moved(start, v - v0)); }, v0,
+                grid.v.at(j0 + j + 1), height_of(row, start), height_of(row, columns[j + 1]));
+            along_v[i][j] = point_of(u, root, row, height_column_moved(start, root - v0));
+        });
+    }
+    for (int i = 0; i < ni; ++i) {
+        const uint32_t crossed_cells = (along_u_changes[i] | (along_u_changes[i] >> 1) | along_v_changes[i] |
+                                        along_v_changes[i + 1]) & cells_v;
+        for_each_bit(crossed_cells, [&](int j) {
             // Edges: 0 bottom (along u at j), 1 right (along v at i + 1), 2 top, 3 left.
-            const bool crossed[4] = {n00 != n10, n10 != n11, n01 != n11, n00 != n01};
+            const bool crossed[4] = {(along_u_changes[i] >> j & 1) != 0, (along_v_changes[i + 1] >> j & 1) != 0,
+                                     (along_u_changes[i] >> (j + 1) & 1) != 0, (along_v_changes[i] >> j & 1) != 0};
             const int count = crossed[0] + crossed[1] + crossed[2] + crossed[3];
-            if (count == 0) continue;
             const int64_t I = i0 + i, J = j0 + j;
             auto key = [&](int edge) {
                 switch (edge) {
@@ -278,26 +356,24 @@ void sample_block(const Grid& grid, int64_t i0, int64_t j0, BaseTerms& terms, Se
                     default: return edge_key(true, grid.u.key_index(I), J);
                 }
             };
-            auto point = [&](int edge) {
+            auto point = [&](int edge) -> const CurvePoint& {
                 switch (edge) {
-                    case 0: return CurvePoint{along_u[i][j], grid.v.at(J)};
-                    case 1: return CurvePoint{grid.u.at(I + 1), along_v[i + 1][j]};
-                    case 2: return CurvePoint{along_u[i][j + 1], grid.v.at(J + 1)};
-                    default: return CurvePoint{grid.u.at(I), along_v[i][j]};
+                    case 0: return along_u[i][j];
+                    case 1: return along_v[i + 1][j];
+                    case 2: return along_u[i][j + 1];
+                    default: return along_v[i][j];
                 }
             };
-            auto add = [&](int a, int b) {
-                const CurvePoint pa = point(a), pb = point(b);
-                out.push_back({{key(a), key(b)}, {pa.u, pb.u}, {pa.v, pb.v}});
-            };
+            auto add = [&](int a, int b) { out.push_back({{key(a), key(b)}, {point(a), point(b)}}); };
             if (count == 2) {
                 int first = -1, second = -1;
                 for (int e = 0; e < 4; ++e)
                     if (crossed[e]) (first < 0 ? first : second) = e;
                 add(first, second);
-                continue;
+                return;
             }
             // A saddle: the centre's sign tells which corners the curve keeps apart.
+            const bool n00 = (negative[i] >> j & 1) != 0;
             const double centre = curve_height(grid.u.at(I) + (grid.u.at(I + 1) - grid.u.at(I)) / 2,
                                                grid.v.at(J) + (grid.v.at(J + 1) - grid.v.at(J)) / 2);
             if ((centre < 0) == n00) {
@@ -307,18 +383,21 @@ void sample_block(const Grid& grid, int64_t i0, int64_t j0, BaseTerms& terms, Se
                 add(0, 3);
                 add(1, 2);
             }
-        }
+        });
+    }
 }
 
 // The quadtree of one node: dropped when it holds no zero, split down to blocks.
 void search_node(const Grid& grid, int64_t i0, int64_t i1, int64_t j0, int64_t j1, BaseTerms& terms, SegmentList& out,
                  int64_t& cells) {
     if (i0 >= grid.u.cells || j0 >= grid.v.cells) return;
-    const double u0 = grid.u.at(i0), u1 = grid.u.at(std::min(i1, grid.u.cells));
-    const double v0 = grid.v.at(j0), v1 = grid.v.at(std::min(j1, grid.v.cells));
-    const double a = (u1 - u0) / 2, b = (v1 - v0) / 2;
+    // The centre is the grid point nearest the middle, so that h there comes from the lines' terms.
+    const int64_t i_end = std::min(i1, grid.u.cells), j_end = std::min(j1, grid.v.cells);
+    const int64_t im = i0 + (i_end - i0) / 2, jm = j0 + (j_end - j0) / 2;
+    const double a = std::max(grid.u.at(im) - grid.u.at(i0), grid.u.at(i_end) - grid.u.at(im));
+    const double b = std::max(grid.v.at(jm) - grid.v.at(j0), grid.v.at(j_end) - grid.v.at(jm));
     double hu = 0, hv = 0;
-    const double centre = height_and_slope(u0 + a, v0 + b, hu, hv);
+    const double centre = height_and_slope_of(terms.row(im), terms.column(jm), hu, hv);
     // How far h may change over the node: by the largest slope, or by the
     // slope at the centre and the largest bend.
     const double by_slope = kSlopeU * a + kSlopeV * b;
@@ -328,11 +407,11 @@ void search_node(const Grid& grid, int64_t i0, int64_t i1, int64_t j0, int64_t j
         sample_block(grid, i0, j0, terms, out, cells);
         return;
     }
-    const int64_t im = i0 + (i1 - i0) / 2, jm = j0 + (j1 - j0) / 2;
-    search_node(grid, i0, im, j0, jm, terms, out, cells);
-    search_node(grid, im, i1, j0, jm, terms, out, cells);
-    search_node(grid, i0, im, jm, j1, terms, out, cells);
-    search_node(grid, im, i1, jm, j1, terms, out, cells);
+    const int64_t i_half = i0 + (i1 - i0) / 2, j_half = j0 + (j1 - j0) / 2;
+    search_node(grid, i0, i_half, j0, j_half, terms, out, cells);
+    search_node(grid, i_half, i1, j0, j_half, terms, out, cells);
+    search_node(grid, i0, i_half, j_half, j1, terms, out, cells);
+    search_node(grid, i_half, i1, j_half, j1, terms, out, cells);
 }
 
 // A run of one base cell's segments joined end to end: its points in order,
@@ -447,7 +526,7 @@ void chain_segments(const SegmentList& segments, int64_t base, ChainScratch& scr
 // Every base cell's chains, in base cell order (an order that does not depend on the threads).
 struct GridChains {
     std::vector<std::vector<Chain>> parts;
-    std::vector<const Chain*> order;
+    std::vector<Chain*> order;
 };
 
 GridChains search_grid(const Grid& grid, int threads, int64_t& cells) {
@@ -539,7 +618,8 @@ void order_closed(std::vector<CurvePoint>& points) {
 // The chains joined into curves: open ones from their ends, then closed ones.
 // Where two chains meet at an edge of a whole period, the far edge's point
 // follows the near one's, flagged as across.
-std::vector<CurveComponent> join_chains(const std::vector<const Chain*>& chains) {
+// The chains' points are moved or copied out of them.
+std::vector<CurveComponent> join_chains(const std::vector<Chain*>& chains) {
     const size_t ends = chains.size() * 2;
     std::vector<int32_t> partner;
     std::vector<uint32_t> table;
@@ -558,8 +638,20 @@ std::vector<CurveComponent> join_chains(const std::vector<const Chain*>& chains)
         if (entered % 2 == 0) points.insert(points.end(), chain.begin() + 1, chain.end());
         else points.insert(points.end(), chain.rbegin() + 1, chain.rend());
     };
+    // NOTE: the points a walk adds are counted first, so that its list is made
+    // once: a fresh process pays for every page it first touches.
+    auto walk_size = [&](size_t start) {
+        size_t count = chains[start / 2]->points.size();
+        for (size_t end = start;;) {
+            const int32_t next = partner[end ^ 1];
+            if (next < 0 || static_cast<size_t>(next) / 2 == start / 2) return count;
+            end = static_cast<size_t>(next);
+            count += chains[end / 2]->points.size();
+        }
+    };
     auto walk = [&](size_t start, CurveComponent& component) {
         std::vector<CurvePoint>& points = component.points;
+        points.reserve(walk_size(start));
         points.push_back(at(start));
         append_rest(start, points);
         for (size_t end = start;;) {
@@ -596,7 +688,7 @@ std::vector<CurveComponent> join_chains(const std::vector<const Chain*>& chains)
         if (used[c]) continue;
         CurveComponent component;
         if (chains[c]->closed) {
-            component.points = chains[c]->points;
+            component.points = std::move(chains[c]->points);
             component.closed = true;
         } else {
             // A closed curve of several chains runs as its first segment does.
@@ -620,10 +712,7 @@ std::vector<CurveComponent> join_chains(const std::vector<const Chain*>& chains)
 
 struct GBox {
     double xmin, xmax, ymin, ymax;
-    bool holds(const CurvePoint& p) const {
-        const SurfacePoint f = surface_f_point(p.u, p.v);
-        return f.x >= xmin && f.x <= xmax && f.y >= ymin && f.y <= ymax;
-    }
+    bool holds(const CurvePoint& p) const { return p.x >= xmin && p.x <= xmax && p.y >= ymin && p.y <= ymax; }
 };
 
 // Where the curve leaves G's domain between inside point p and outside point q.
@@ -632,7 +721,7 @@ CurvePoint boundary_between(const GBox& box, const CurvePoint& p, const CurvePoi
     CurvePoint found = p;
     for (int step = 0; step < 60; ++step) {
         const double t = lo + (hi - lo) / 2;
-        const CurvePoint c = project_onto_curve({p.u + t * (q.u - p.u), p.v + t * (q.v - p.v)});
+        const CurvePoint c = project_onto_curve({p.u + t * (q.u - p.u), p.v + t * (q.v - p.v), 0, 0, 0, false});
         if (box.holds(c)) {
             lo = t;
             found = c;
@@ -710,6 +799,10 @@ CurvePoint project_onto_curve(CurvePoint p) {
         p.v -= h * hv / slope2;
         if (std::fabs(h) < 1e-12 * std::sqrt(slope2)) break;
     }
+    const SurfacePoint f = surface_f_point(p.u, p.v);
+    p.x = f.x;
+    p.y = f.y;
+    p.z = f.z;
     return p;
 }
 
@@ -763,7 +856,7 @@ IntersectionCurve intersection_curve(const DomainRange& f_domain, const DomainRa
     curve.too_large = made == GridMade::too_large;
     // NOTE: NaN in G's box holds nothing.
     if (made != GridMade::made || std::isnan(box.xmin + box.xmax + box.ymin + box.ymax)) return curve;
-    const GridChains chains = search_grid(grid, threads, curve.cells_searched);
+    GridChains chains = search_grid(grid, threads, curve.cells_searched);
     std::vector<CurveComponent> joined = join_chains(chains.order);
     std::vector<std::vector<CurveComponent>> kept(joined.size());
     parallel_for(joined.size(), threads, [&](size_t i) { keep_inside(box, std::move(joined[i]), kept[i]); });
@@ -796,8 +889,7 @@ double component_length(const CurveComponent& component) {
         const CurvePoint& a = points[s];
         const CurvePoint& b = points[(s + 1) % n];
         if (b.across) continue;
-        const SurfacePoint fa = surface_f_point(a.u, a.v), fb = surface_f_point(b.u, b.v);
-        length += std::hypot(fb.x - fa.x, fb.y - fa.y, fb.z - fa.z);
+        length += chord_length(a, b);
     }
     return length;
 }

@@ -10,6 +10,7 @@
 // its corners (at most kCurveCellSize across in space), or a place where h
 // touches 0 without crossing it (a tangential contact), may be missed.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -20,13 +21,18 @@ constexpr double kCurveCellSize = 0.004;
 // F's domain may need at most this many times the work of one whole period (2π × 2π).
 constexpr int kCurveMaxPeriods = 64;
 
-// A point of the curve in F's parameters.
+// A point of the curve in F's parameters, and F(u, v) in double arithmetic
+// (within a few units in the last place of F's extended-precision point; for
+// the curve's lengths and G's domain, where that difference does not count).
+// NOTE: no member initializers, so that a search's arrays of them cost
+// nothing until written; a point made from fewer values has the rest 0.
 struct CurvePoint {
     double u, v;
+    double x, y, z;
     // The segment from the point before (for the first point of a closed
     // component: from the last point) joins two edges of a domain that spans a
     // whole period: both ends are one point of space, the segment has no length.
-    bool across = false;
+    bool across;
 };
 
 // A connected piece of the curve in F's domain.
@@ -44,7 +50,8 @@ struct IntersectionCurve {
 // h at (u, v), from the surfaces' own functions.
 double curve_height(double u, double v);
 // The nearest point of the zero set to p, moving along h's gradient (Newton's
-// steps, until h's value says it is within 1e-12 in (u, v)); p itself when h is flat there.
+// steps, until h's value says it is within 1e-12 in (u, v)); p itself when h is
+// flat there. Its place in space is F's there.
 CurvePoint project_onto_curve(CurvePoint p);
 // F's domain spans a whole period of F along one parameter: its width is 2π within 1e-9.
 bool spans_period(double low, double high);
@@ -65,6 +72,13 @@ struct CurveSearchSize {
     double crossings_bound = 0;  // 0 when the domain holds no curve
 };
 CurveSearchSize curve_search_size(const DomainRange& f_domain);
+
+// The distance in space between two points of the curve.
+// NOTE: without hypot's care for overflow: F's points lie within 10 of the origin.
+inline double chord_length(const CurvePoint& a, const CurvePoint& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 
 // The spatial length of a component (chords between its points; joins across edges count 0).
 double component_length(const CurveComponent& component);
