@@ -23,6 +23,7 @@
 #include "datafiles/point_pipeline.h"
 #include "datafiles/subdivision.h"
 #include "geometry/intersection_curve.h"
+#include "platform/system/memory.h"
 #include "scene/domain_window.h"
 #include "scene/point_pixels.h"
 
@@ -51,27 +52,25 @@ struct Marks {
     CoverageFigures figures;  // the last made
 };
 
-// The passing points one thread took before the samples were made, in blocks
-// that never move (growing copies nothing), and how many of them are marked.
-struct HeldPoints {
-    static constexpr size_t kBlock = 4096;
-    std::mutex lock;
-    std::vector<std::unique_ptr<SurfacePoint[]>> blocks;
-    size_t count = 0, marked = 0;
-    void push_back(const SurfacePoint& f) {
-        if (count % kBlock == 0) blocks.push_back(std::unique_ptr<SurfacePoint[]>(new SurfacePoint[kBlock]));
-        blocks.back()[count % kBlock] = f;
-        ++count;
-    }
-    const SurfacePoint& operator[](size_t i) const { return blocks[i / kBlock][i % kBlock]; }
-};
-
 // The most points held back in all (24 bytes each); a thread that finds them
 // all taken waits for the samples.
 constexpr size_t kMostHeldPoints = size_t{1} << 20;
-constexpr size_t kHeldBatch = 4096;
-// Held points copied out of their list at once, to be marked outside its lock.
-constexpr size_t kHeldMarkedAtOnce = 256;
+
+// The passing points one thread took before the samples were made, in blocks
+// that never move (growing copies nothing). Only its thread adds to it, with
+// no lock: a whole block is handed over to the maker's thread (published);
+// the points after the last whole block are the thread's own, marked by it
+// once it sees the samples made, or at the end, under the lock.
+struct HeldPoints {
+    static constexpr size_t kBlock = 4096;
+    static constexpr size_t kMostBlocks = kMostHeldPoints / kBlock;
+    std::unique_ptr<SurfacePoint[]> blocks[kMostBlocks];
+    size_t count = 0;                   // written by its thread alone
+    std::atomic<size_t> published{0};   // the points in whole blocks, for the maker
+    size_t marked = 0;                  // by the maker, then at the end
+    std::mutex lock;                    // for the points after the published ones
+    const SurfacePoint& operator[](size_t i) const { return blocks[i / kBlock][i % kBlock]; }
+};
 
 struct Coverage {
     double radius = 0;
@@ -222,10 +221,12 @@ CoverageFigures make_figures(const Coverage& run, const SampleIndex& index, uint
 
 uint64_t runs_started = 0;
 
-// This thread's list of held points, and the run it belongs to.
+// This thread's list of held points, the run it belongs to, and whether the
+// thread has marked its own points in it.
 struct MyHeld {
     uint64_t run = 0;
     HeldPoints* points = nullptr;
+    bool own_marked = false;
 };
 thread_local MyHeld my_held;
 
@@ -233,22 +234,19 @@ void mark_data_point(Coverage& run, const SurfacePoint& f) {
     if (!run.index->mark_near(f)) run.far_points.fetch_add(1, std::memory_order_relaxed);
 }
 
-// Marks at most most of a list's points not yet marked; false when none is left.
-bool mark_held(Coverage& run, HeldPoints& list, size_t most) {
-    SurfacePoint points[kHeldMarkedAtOnce];
-    size_t taken = 0;
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> hold(list.lock);
-            taken = std::min({most, kHeldMarkedAtOnce, list.count - list.marked});
-            for (size_t k = 0; k < taken; ++k) points[k] = list[list.marked + k];
-            list.marked += taken;
-        }
-        for (size_t k = 0; k < taken; ++k) mark_data_point(run, points[k]);
-        if (taken == 0) return false;
-        most -= taken;
-        if (most == 0) return true;
-    }
+void mark_range(Coverage& run, const HeldPoints& list, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) mark_data_point(run, list[i]);
+}
+
+// The thread's own points, after its last whole block, marked by it (the
+// samples are made) and dropped from the list.
+void mark_own_held(Coverage& run) {
+    my_held.own_marked = true;
+    HeldPoints& list = *my_held.points;
+    std::lock_guard<std::mutex> hold(list.lock);
+    const size_t published = list.published.load(std::memory_order_relaxed);
+    mark_range(run, list, published, list.count);
+    list.count = published;
 }
 
 void wait_until_made(Coverage& run) {
@@ -257,30 +255,29 @@ void wait_until_made(Coverage& run) {
     run.made.wait(hold, [&] { return run.ready.load(std::memory_order_acquire); });
 }
 
-// Holds f back while the samples are being made; false when they are made
-// (or too many points are held: then after waiting for them).
+// Holds f back while the samples are being made (they were not when the
+// caller looked); false when too many points are held: then after waiting for the samples.
 bool hold_back(Coverage& run, const SurfacePoint& f) {
     if (my_held.run != run.number) {
         auto list = std::make_unique<HeldPoints>();
-        my_held = {run.number, list.get()};
+        my_held = {run.number, list.get(), false};
         std::lock_guard<std::mutex> hold(run.held_lock);
         run.held.push_back(std::move(list));
     }
-    std::unique_lock<std::mutex> hold(my_held.points->lock);
-    // NOTE: looked at again under the list's lock: the lists are emptied
-    // after the samples are made, each under its lock, so a point put here is
-    // always marked by one or the other.
-    if (run.ready.load(std::memory_order_acquire)) return false;
     HeldPoints& points = *my_held.points;
-    // NOTE: counted in all once every kHeldBatch points a thread, so that the
-    // threads do not share one counter's cache line at every point.
-    if (points.count % kHeldBatch == 0 &&
-        run.held_count.fetch_add(kHeldBatch, std::memory_order_relaxed) >= kMostHeldPoints) {
-        hold.unlock();
-        wait_until_made(run);
-        return false;
+    const size_t at = points.count % HeldPoints::kBlock;
+    if (at == 0) {
+        // NOTE: counted in all once a block, so that the threads do not share
+        // one counter's cache line at every point.
+        if (run.held_count.fetch_add(HeldPoints::kBlock, std::memory_order_relaxed) >= kMostHeldPoints) {
+            wait_until_made(run);
+            return false;
+        }
+        points.blocks[points.count / HeldPoints::kBlock].reset(new SurfacePoint[HeldPoints::kBlock]);
     }
-    points.push_back(f);
+    points.blocks[points.count / HeldPoints::kBlock][at] = f;
+    ++points.count;
+    if (at + 1 == HeldPoints::kBlock) points.published.store(points.count, std::memory_order_release);
     return true;
 }
 
@@ -308,23 +305,27 @@ void publish_made(Coverage& run) {
     run.made.notify_all();
 }
 
-// The held lists with points not yet marked.
-std::vector<HeldPoints*> lists_to_mark(Coverage& run) {
+// The held lists so far.
+std::vector<HeldPoints*> held_lists(Coverage& run) {
     std::vector<HeldPoints*> lists;
     std::lock_guard<std::mutex> hold(run.held_lock);
-    for (const auto& list : run.held) {
-        std::lock_guard<std::mutex> hold_list(list->lock);
-        if (list->marked < list->count) lists.push_back(list.get());
-    }
+    for (const auto& list : run.held) lists.push_back(list.get());
     return lists;
 }
 
-// Marks the held points on the maker's thread alone, until the run asks for
-// its figures: a thread more beside the pipeline's, not one a core.
+// Marks the published held points on the maker's thread alone, until the
+// run asks for its figures: a thread more beside the pipeline's, not one a core.
 void mark_held_beside(Coverage& run) {
-    for (HeldPoints* list : lists_to_mark(run))
-        while (!run.finishing.load(std::memory_order_relaxed) && mark_held(run, *list, kHeldMarkedAtOnce)) {
+    constexpr size_t kAtOnce = 256;  // marked between looks at whether to stop
+    for (HeldPoints* list : held_lists(run)) {
+        const size_t published = list->published.load(std::memory_order_acquire);
+        while (list->marked < published) {
+            if (run.finishing.load(std::memory_order_relaxed)) return;
+            const size_t to = std::min(published, list->marked + kAtOnce);
+            mark_range(run, *list, list->marked, to);
+            list->marked = to;
         }
+    }
 }
 
 // The samples made and every held point marked: what the figures, the compare
@@ -334,8 +335,18 @@ void finish_making(Coverage& run) {
     if (run.maker.joinable()) run.maker.join();
     if (run.failure) std::rethrow_exception(run.failure);
     if (!run.refusal.empty() || run.index == nullptr) return;
-    const std::vector<HeldPoints*> lists = lists_to_mark(run);
-    parallel_for(lists.size(), run.threads, [&](size_t i) { mark_held(run, *lists[i], SIZE_MAX); });
+    std::vector<HeldPoints*> lists;
+    for (HeldPoints* list : held_lists(run)) {
+        std::lock_guard<std::mutex> hold(list->lock);
+        if (list->marked < list->count) lists.push_back(list);
+    }
+    parallel_for(lists.size(), run.threads, [&](size_t i) {
+        HeldPoints& list = *lists[i];
+        std::lock_guard<std::mutex> hold(list.lock);
+        mark_range(run, list, list.marked, list.count);
+        list.marked = list.count;
+        list.published.store(list.count, std::memory_order_relaxed);
+    });
 }
 
 // The number of samples the reference may need at most, from the bound on its crossings:
@@ -355,10 +366,9 @@ void take_passed_point(const SurfacePoint& f) {
         return;
     }
     Coverage& run = *coverage;
-    if (!run.ready.load(std::memory_order_acquire)) {
-        if (hold_back(run, f)) return;
-    }
+    if (!run.ready.load(std::memory_order_acquire) && hold_back(run, f)) return;
     if (run.index == nullptr) return;  // refused after all: nothing is marked
+    if (my_held.run == run.number && !my_held.own_marked) mark_own_held(run);
     mark_data_point(run, f);
 }
 
@@ -383,6 +393,7 @@ std::string start_coverage(double radius, int threads) {
     // (so that the refusal comes first and alone) or when there is one thread.
     bool started = false;
     if (cores > 1 && samples_bound(size, radius) <= static_cast<double>(kMaxReferenceSamples)) {
+        platform::grow_heaps_in_large_steps();
         Coverage* made = run.get();
         try {
             run->maker = std::thread([made, threads] {
@@ -423,6 +434,8 @@ std::string coverage_refusal() {
 }
 
 bool coverage_started() { return coverage != nullptr; }
+
+bool coverage_reference_made() { return coverage != nullptr && coverage->ready.load(std::memory_order_acquire); }
 
 void stop_coverage() {
     set_passed_point_sink(nullptr);

@@ -82,5 +82,7 @@ void draw_missed_samples();
 // of the file being read, and a cell pair taken.
 void take_passed_point(const SurfacePoint& f);
 void take_cell_pair(const DomainRange& f_cell, const DomainRange& g_cell);
+// Whether the reference is made: points taken from now on are marked at once.
+bool coverage_reference_made();
 // Forgets everything (as at program start).
 void stop_coverage();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "base/parallel_for.h"
 #include "geometry/surfaces.h"
@@ -36,6 +37,17 @@ constexpr size_t kSampleRun = 1024;
 // Chords a task takes: a chord is a few products, so a run is long enough to
 // be worth a thread of its own.
 constexpr size_t kChordRun = size_t{1} << 16;
+// The least work worth a thread more: chords, and samples (each placed by a
+// few of Newton's steps).
+constexpr size_t kChordsAThread = size_t{1} << 18;
+constexpr size_t kSamplesAThread = 512;
+
+// Threads for work of this size: no more than it is worth (0: the machine's cores).
+int threads_for(size_t work, size_t worth_a_thread, int threads) {
+    const size_t most = std::max<size_t>(1, work / worth_a_thread);
+    const size_t asked = threads > 0 ? static_cast<size_t>(threads) : std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(std::min(most, asked));
+}
 
 struct Run {
     size_t component, begin, end;
@@ -64,7 +76,9 @@ ReferenceSamples sample_reference(const IntersectionCurve& curve, double step, d
         chord_lengths[c].resize(chord_counts[c]);
     }
     const std::vector<Run> chord_runs = runs_of(chord_counts, kChordRun);
-    parallel_for(chord_runs.size(), threads, [&](size_t r) {
+    size_t all_chords = 0;
+    for (const size_t count : chord_counts) all_chords += count;
+    parallel_for(chord_runs.size(), threads_for(all_chords, kChordsAThread, threads), [&](size_t r) {
         const Run& run = chord_runs[r];
         const std::vector<CurvePoint>& points = curve.components[run.component].points;
         const size_t n = points.size();
@@ -114,7 +128,7 @@ ReferenceSamples sample_reference(const IntersectionCurve& curve, double step, d
         sample_counts[c] = sampled.count;
     }
     const std::vector<Run> sample_runs = runs_of(sample_counts, kSampleRun);
-    parallel_for(sample_runs.size(), threads, [&](size_t r) {
+    parallel_for(sample_runs.size(), threads_for(result.samples.size(), kSamplesAThread, threads), [&](size_t r) {
         const Run& run = sample_runs[r];
         const CurveComponent& component = curve.components[run.component];
         const std::vector<CurvePoint>& points = component.points;

@@ -154,9 +154,6 @@ double height_and_slope(double u, double v, double& hu, double& hv) {
     return z - r * r * c2 / 15;
 }
 
-// h's gradient (for Newton's steps).
-void gradient_at(double u, double v, double& hu, double& hv) { height_and_slope(u, v, hu, hv); }
-
 // A root of f in [a, b], where fa and fb differ in sign, to within kRefineWidth:
 // regula falsi with the Illinois step, a bisection every fourth step, and once
 // the estimate settles, a bracket of the width tried around it.
@@ -615,99 +612,125 @@ void order_closed(std::vector<CurvePoint>& points) {
     }
 }
 
-// The chains joined into curves: open ones from their ends, then closed ones.
-// Where two chains meet at an edge of a whole period, the far edge's point
-// follows the near one's, flagged as across.
-// The chains' points are moved or copied out of them.
-std::vector<CurveComponent> join_chains(const std::vector<Chain*>& chains) {
+// How the chains join into curves: which chain ends meet, and where each
+// curve starts (open ones from their ends, then closed ones), found by
+// following the ends alone; the curves' points are made apart, on many threads.
+struct JoinPlan {
+    std::vector<int32_t> partner;  // the end met at an end (-1: none), chain c's ends being 2c and 2c + 1
+    struct Start {
+        size_t end;  // the curve's first chain, entered at this end
+        bool closed_chain;  // one chain closed on itself
+    };
+    std::vector<Start> starts;
+};
+
+JoinPlan plan_joins(const std::vector<Chain*>& chains) {
+    JoinPlan plan;
     const size_t ends = chains.size() * 2;
-    std::vector<int32_t> partner;
     std::vector<uint32_t> table;
     // NOTE: a closed chain has no ends to pair: its keys are never looked at.
     auto key_of = [&](size_t end) { return chains[end / 2]->closed ? ~uint64_t{0} - end : chains[end / 2]->key[end % 2]; };
-    pair_ends(ends, key_of, [](size_t, size_t) { return true; }, partner, table);
+    pair_ends(ends, key_of, [](size_t, size_t) { return true; }, plan.partner, table);
+    const std::vector<int32_t>& partner = plan.partner;
     std::vector<bool> used(chains.size(), false);
+    // Marks the chains of the curve that starts at end start.
+    auto follow = [&](size_t start) {
+        for (size_t end = start;;) {
+            used[end / 2] = true;
+            const int32_t next = partner[end ^ 1];
+            if (next < 0 || used[static_cast<size_t>(next) / 2]) return;
+            end = static_cast<size_t>(next);
+        }
+    };
+    for (size_t end = 0; end < ends; ++end) {
+        if (partner[end] >= 0 || used[end / 2] || chains[end / 2]->closed) continue;
+        follow(end);
+        plan.starts.push_back({end, false});
+    }
+    for (size_t c = 0; c < chains.size(); ++c) {
+        if (used[c]) continue;
+        if (chains[c]->closed) {
+            used[c] = true;
+            plan.starts.push_back({c * 2, true});
+            continue;
+        }
+        // A closed curve of several chains runs as its first segment does.
+        size_t first = c;
+        for (size_t end = c * 2 + 1;;) {
+            const size_t entered = static_cast<size_t>(partner[end]);
+            const Chain& at_chain = *chains[entered / 2];
+            if (entered / 2 == c) break;
+            const Chain& best = *chains[first];
+            if (at_chain.base < best.base || (at_chain.base == best.base && at_chain.first_segment < best.first_segment))
+                first = entered / 2;
+            end = entered ^ 1;
+        }
+        const size_t start = first * 2 + (chains[first]->first_forward ? 0 : 1);
+        follow(start);
+        plan.starts.push_back({start, false});
+    }
+    return plan;
+}
+
+// The curve of one start of the plan, in its order. Where two chains meet at
+// an edge of a whole period, the far edge's point follows the near one's,
+// flagged as across. The chains' points are moved or copied out of them.
+CurveComponent joined_curve(const std::vector<Chain*>& chains, const JoinPlan& plan, const JoinPlan::Start& start) {
+    CurveComponent component;
+    std::vector<CurvePoint>& points = component.points;
+    if (start.closed_chain) {
+        points = std::move(chains[start.end / 2]->points);
+        component.closed = true;
+        order_closed(points);
+        return component;
+    }
+    const std::vector<int32_t>& partner = plan.partner;
     // The point at an end: the chain's first point at end 0, its last at end 1.
     auto at = [&](size_t end) {
-        const std::vector<CurvePoint>& points = chains[end / 2]->points;
-        return end % 2 == 0 ? points.front() : points.back();
+        const std::vector<CurvePoint>& chain = chains[end / 2]->points;
+        return end % 2 == 0 ? chain.front() : chain.back();
     };
     // Appends a chain's points after the first, from the end entered.
-    auto append_rest = [&](size_t entered, std::vector<CurvePoint>& points) {
+    auto append_rest = [&](size_t entered) {
         const std::vector<CurvePoint>& chain = chains[entered / 2]->points;
         if (entered % 2 == 0) points.insert(points.end(), chain.begin() + 1, chain.end());
         else points.insert(points.end(), chain.rbegin() + 1, chain.rend());
     };
-    // NOTE: the points a walk adds are counted first, so that its list is made
-    // once: a fresh process pays for every page it first touches.
-    auto walk_size = [&](size_t start) {
-        size_t count = chains[start / 2]->points.size();
-        for (size_t end = start;;) {
-            const int32_t next = partner[end ^ 1];
-            if (next < 0 || static_cast<size_t>(next) / 2 == start / 2) return count;
-            end = static_cast<size_t>(next);
-            count += chains[end / 2]->points.size();
-        }
-    };
-    auto walk = [&](size_t start, CurveComponent& component) {
-        std::vector<CurvePoint>& points = component.points;
-        points.reserve(walk_size(start));
-        points.push_back(at(start));
-        append_rest(start, points);
-        for (size_t end = start;;) {
-            used[end / 2] = true;
-            const size_t exit = end ^ 1;
-            const int32_t next = partner[exit];
-            if (next < 0) return;
-            const size_t entered = static_cast<size_t>(next);
-            if (used[entered / 2]) {
-                // Back at the start: the first point is the last one's.
-                component.closed = true;
-                if (same_place(at(entered), at(exit))) points.pop_back();
-                else points.front().across = true;
-                return;
-            }
-            CurvePoint arrival = at(entered);
-            if (!same_place(arrival, at(exit))) {
-                arrival.across = true;
-                points.push_back(arrival);
-            }
-            append_rest(entered, points);
-            end = entered;
-        }
-    };
-    std::vector<CurveComponent> components;
-    for (size_t end = 0; end < ends; ++end) {
-        if (partner[end] >= 0 || used[end / 2] || chains[end / 2]->closed) continue;
-        CurveComponent component;
-        walk(end, component);
-        if (before(component.points.back(), component.points.front())) reverse_points(component.points, false);
-        components.push_back(std::move(component));
+    // NOTE: the points are counted first, so that the list is made once: a
+    // fresh process pays for every page it first touches.
+    size_t count = chains[start.end / 2]->points.size();
+    for (size_t end = start.end;;) {
+        const int32_t next = partner[end ^ 1];
+        if (next < 0 || static_cast<size_t>(next) / 2 == start.end / 2) break;
+        end = static_cast<size_t>(next);
+        count += chains[end / 2]->points.size();
     }
-    for (size_t c = 0; c < chains.size(); ++c) {
-        if (used[c]) continue;
-        CurveComponent component;
-        if (chains[c]->closed) {
-            component.points = std::move(chains[c]->points);
+    points.reserve(count);
+    points.push_back(at(start.end));
+    append_rest(start.end);
+    for (size_t end = start.end;;) {
+        const size_t exit = end ^ 1;
+        const int32_t next = partner[exit];
+        if (next < 0) break;
+        const size_t entered = static_cast<size_t>(next);
+        if (entered / 2 == start.end / 2) {
+            // Back at the start: the first point is the last one's.
             component.closed = true;
-        } else {
-            // A closed curve of several chains runs as its first segment does.
-            size_t first = c;
-            for (size_t end = c * 2 + 1;;) {
-                const size_t entered = static_cast<size_t>(partner[end]);
-                const Chain& at_chain = *chains[entered / 2];
-                if (entered / 2 == c) break;
-                const Chain& best = *chains[first];
-                if (at_chain.base < best.base || (at_chain.base == best.base && at_chain.first_segment < best.first_segment))
-                    first = entered / 2;
-                end = entered ^ 1;
-            }
-            walk(first * 2 + (chains[first]->first_forward ? 0 : 1), component);
+            if (same_place(at(entered), at(exit))) points.pop_back();
+            else points.front().across = true;
+            break;
         }
-        order_closed(component.points);
-        components.push_back(std::move(component));
+        CurvePoint arrival = at(entered);
+        if (!same_place(arrival, at(exit))) {
+            arrival.across = true;
+            points.push_back(arrival);
+        }
+        append_rest(entered);
+        end = entered;
     }
-    return components;
+    if (component.closed) order_closed(points);
+    else if (before(points.back(), points.front())) reverse_points(points, false);
+    return component;
 }
 
 struct GBox {
@@ -790,9 +813,8 @@ double curve_height(double u, double v) { return height_at(surface_f_point(u, v)
 
 CurvePoint project_onto_curve(CurvePoint p) {
     for (int step = 0; step < 12; ++step) {
-        const double h = curve_height(p.u, p.v);
         double hu = 0, hv = 0;
-        gradient_at(p.u, p.v, hu, hv);
+        const double h = height_and_slope(p.u, p.v, hu, hv);
         const double slope2 = hu * hu + hv * hv;
         if (!(slope2 > 1e-24) || !std::isfinite(h)) break;
         p.u -= h * hu / slope2;
@@ -857,9 +879,10 @@ IntersectionCurve intersection_curve(const DomainRange& f_domain, const DomainRa
     // NOTE: NaN in G's box holds nothing.
     if (made != GridMade::made || std::isnan(box.xmin + box.xmax + box.ymin + box.ymax)) return curve;
     GridChains chains = search_grid(grid, threads, curve.cells_searched);
-    std::vector<CurveComponent> joined = join_chains(chains.order);
-    std::vector<std::vector<CurveComponent>> kept(joined.size());
-    parallel_for(joined.size(), threads, [&](size_t i) { keep_inside(box, std::move(joined[i]), kept[i]); });
+    const JoinPlan plan = plan_joins(chains.order);
+    std::vector<std::vector<CurveComponent>> kept(plan.starts.size());
+    parallel_for(plan.starts.size(), threads,
+                 [&](size_t i) { keep_inside(box, joined_curve(chains.order, plan, plan.starts[i]), kept[i]); });
     for (auto& parts : kept)
         for (CurveComponent& part : parts) curve.components.push_back(std::move(part));
     // NOTE: a piece of no length (one that only touches G's box) is not a component.
@@ -867,16 +890,21 @@ IntersectionCurve intersection_curve(const DomainRange& f_domain, const DomainRa
         return std::all_of(c.points.begin(), c.points.end(),
                            [&](const CurvePoint& p) { return same_place(p, c.points.front()); });
     });
-    auto smallest = [](const CurveComponent& c) {
-        CurvePoint low = c.points.front();
-        for (const CurvePoint& p : c.points) {
+    // The components by their smallest (u, v), each worked out once.
+    std::vector<std::pair<CurvePoint, size_t>> order;
+    for (size_t c = 0; c < curve.components.size(); ++c) {
+        CurvePoint low = curve.components[c].points.front();
+        for (const CurvePoint& p : curve.components[c].points) {
             low.u = std::min(low.u, p.u);
             low.v = std::min(low.v, p.v);
         }
-        return low;
-    };
-    std::stable_sort(curve.components.begin(), curve.components.end(),
-                     [&](const CurveComponent& a, const CurveComponent& b) { return before(smallest(a), smallest(b)); });
+        order.push_back({low, c});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return before(a.first, b.first); });
+    std::vector<CurveComponent> sorted;
+    sorted.reserve(order.size());
+    for (const auto& [low, c] : order) sorted.push_back(std::move(curve.components[c]));
+    curve.components = std::move(sorted);
     return curve;
 }
 

@@ -142,21 +142,29 @@ TEST_F(Coverage, PointsTakenWhileTheReferenceIsMadeCountAsIfTakenAfter) {
     }
     constexpr size_t kFar = 200'000;  // enough to be taken while the reference is made
     for (size_t k = 0; k < kFar; ++k) points.push_back({20 + 1e-6 * static_cast<double>(k), 20, 20});
-    auto take_all = [&](int threads) {
+    // Each thread takes its first half, then (when asked) waits for the
+    // reference to be made before its second half: so that points are held
+    // in whole blocks and in part of one, marked beside the takers, by
+    // their own thread and at the end, and taken after it was made.
+    auto take_all = [&](int threads, bool wait_in_the_middle) {
         std::vector<std::thread> takers;
         for (int t = 0; t < threads; ++t)
             takers.emplace_back([&, t] {
-                for (size_t k = static_cast<size_t>(t); k < points.size(); k += static_cast<size_t>(threads))
+                const size_t step = static_cast<size_t>(threads), half = points.size() / 2;
+                for (size_t k = static_cast<size_t>(t); k < points.size(); k += step) {
+                    if (wait_in_the_middle && k >= half && k < half + step)
+                        while (!coverage_reference_made()) std::this_thread::yield();
                     take_passed_point(points[k]);
+                }
             });
         for (std::thread& taker : takers) taker.join();
     };
     ASSERT_EQ(start_coverage(0.1, 1), "");  // made here, before any point
-    take_all(1);
+    take_all(1, false);
     const CoverageFigures alone = coverage_figures();
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
         ASSERT_EQ(start_coverage(0.1, 0), "");  // made beside the takers
-        take_all(4);
+        take_all(4, round % 2 == 1);
         const CoverageFigures& beside = coverage_figures();
         EXPECT_EQ(beside.far_points, kFar);
         EXPECT_EQ(beside.far_points, alone.far_points);
