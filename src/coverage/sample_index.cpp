@@ -2,9 +2,13 @@
 #include "coverage/sample_index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
+
+// The look-ups made so far (each is told by its number).
+std::atomic<uint64_t> look_ups_made{0};
 
 // Cube coordinates beyond this are held at it: the cubes out there merge,
 // which costs time, never a wrong answer (the distance still decides).
@@ -30,7 +34,7 @@ inline int64_t SampleIndex::cell_of(double coordinate) const {
 }
 
 SampleIndex::SampleIndex(const std::vector<ReferenceSample>& samples, double radius)
-    : radius_(radius), per_side_(1 / (2 * radius)), covered_(samples.size()), uncovered_(samples.size()),
+    : number_(++look_ups_made), radius_(radius), per_side_(1 / (2 * radius)), covered_(samples.size()), uncovered_(samples.size()),
       uncovered_total_{samples.size()} {
     for (auto& flag : covered_) flag.store(0, std::memory_order_relaxed);
     for (int a = 0; a < 3; ++a) {
@@ -114,13 +118,14 @@ namespace {
 // points (points come along the curve, or along lines that cross a few of its
 // loops in turn); it is checked like any other.
 struct LastNear {
-    const void* index = nullptr;
+    uint64_t index = 0;  // the look-up's number (0: none)
     uint32_t at = 0;
     // The cubes of that point, and whether all their samples were covered: coverage only grows,
     // so a point with the same cubes and the same near sample has nothing left to mark.
     int64_t cubes[6] = {0, 0, 0, 0, 0, 0};
     bool all_covered = false;
 };
+
 constexpr int kRecentPlaces = 4;
 thread_local LastNear recent[kRecentPlaces];
 thread_local int next_recent = 0;
@@ -132,9 +137,15 @@ bool SampleIndex::mark_near(const SurfacePoint& p) {
     if (!(p.x >= low_[0] && p.x <= high_[0] && p.y >= low_[1] && p.y <= high_[1] && p.z >= low_[2] &&
           p.z <= high_[2]))
         return false;
-    if (uncovered_total_.value.load(std::memory_order_relaxed) == 0) {
-        for (const LastNear& r : recent)
-            if (r.index == this && r.at < order_.size() && within(p, r.at)) return true;
+    // The first recent place whose sample is near: the point is near, and
+    // nothing is left to mark when every sample is covered.
+    const bool every_sample_covered = uncovered_total_.value.load(std::memory_order_relaxed) == 0;
+    LastNear* found = nullptr;
+    for (LastNear& r : recent) {
+        if (r.index != number_ || !within(p, r.at)) continue;
+        if (every_sample_covered) return true;
+        found = &r;
+        break;
     }
     const int64_t x0 = cell_of(p.x - radius_), x1 = cell_of(p.x + radius_);
     const int64_t y0 = cell_of(p.y - radius_), y1 = cell_of(p.y + radius_);
@@ -143,15 +154,9 @@ bool SampleIndex::mark_near(const SurfacePoint& p) {
         return std::fabs(p.x - s.x) <= radius_ && std::fabs(p.y - s.y) <= radius_ && std::fabs(p.z - s.z) <= radius_;
     };
     const int64_t cubes[6] = {x0, x1, y0, y1, z0, z1};
-    bool near = false;
-    LastNear* mine = &recent[next_recent];
-    for (LastNear& r : recent) {
-        if (r.index != this || r.at >= order_.size() || !within(order_[r.at])) continue;
-        if (r.all_covered && std::equal(cubes, cubes + 6, r.cubes)) return true;
-        near = true;
-        mine = &r;
-        break;
-    }
+    if (found != nullptr && found->all_covered && std::equal(cubes, cubes + 6, found->cubes)) return true;
+    bool near = found != nullptr;
+    LastNear* mine = near ? found : &recent[next_recent];
     if (!near) next_recent = (next_recent + 1) % kRecentPlaces;
     bool all_covered = true;
     for (int64_t ix = x0; ix <= x1; ++ix)
@@ -176,7 +181,7 @@ bool SampleIndex::mark_near(const SurfacePoint& p) {
                 for (uint32_t k = begin; k < end; ++k) {
                     const Placed& s = order_[k];
                     if (!within(s)) continue;
-                    if (!near) *mine = {this, k, {}, false};
+                    if (!near) *mine = {number_, k, {}, false};
                     near = true;
                     std::atomic<uint8_t>& flag = covered_[s.sample];
                     if (flag.load(std::memory_order_relaxed) == 0 && flag.exchange(1, std::memory_order_relaxed) == 0) {

@@ -30,6 +30,9 @@ private:
     }
     const Cell* find(int64_t ix, int64_t iy, int64_t iz) const;
 
+    // Tells this look-up from every other one made, also one made later at
+    // the same address (a thread's recent places are kept by it).
+    uint64_t number_;
     double radius_, per_side_;  // cubes have a side of twice the radius
     double low_[3], high_[3];        // the samples' box, widened by the radius
     // The samples, cell after cell, with their places beside them (one read a sample).

@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "config/settings.h"
 #include "coverage/coverage.h"
 #include "coverage/reference_samples.h"
+#include "coverage/sample_index.h"
 #include "geometry/intersection_curve.h"
 #include "geometry/surfaces.h"
 #include "support/true_curve.h"
@@ -174,6 +177,75 @@ TEST_F(Coverage, PointsTakenWhileTheReferenceIsMadeCountAsIfTakenAfter) {
         EXPECT_EQ(beside.covered_length, alone.covered_length);
         ASSERT_EQ(beside.gaps.size(), alone.gaps.size());
         for (size_t g = 0; g < alone.gaps.size(); ++g) EXPECT_EQ(beside.gaps[g].length, alone.gaps[g].length);
+    }
+}
+
+// A thread remembers where its last points were near; a look-up made where
+// the last one was (the page runs file after file) must not take those
+// places for its own.
+TEST_F(Coverage, ALookUpInThePlaceOfAnotherMarksItsOwnSamples) {
+    const IntersectionCurve curve = intersection_curve({-kPi, kPi, -kPi, kPi}, {-6, 6, -6, 6}, 1);
+    double needed = 0;
+    const ReferenceSamples reference = sample_reference(curve, 0.1 / 4, &needed, 1);
+    ASSERT_FALSE(reference.samples.empty());
+    auto at = [&](size_t i) {
+        const ReferenceSample& s = reference.samples[i];
+        return SurfacePoint{s.x, s.y, s.z};
+    };
+    alignas(SampleIndex) unsigned char place[sizeof(SampleIndex)];
+    auto* first = new (place) SampleIndex(reference.samples, 0.1);
+    // Every component but the first, twice over: the last places are remembered
+    // with everything around them covered.
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = reference.components[1].first; i < reference.samples.size(); ++i)
+            ASSERT_TRUE(first->mark_near(at(i)));
+    const size_t last = reference.samples.size() - 1;
+    first->~SampleIndex();
+    auto* second = new (place) SampleIndex(reference.samples, 0.1);
+    EXPECT_TRUE(second->mark_near(at(last)));
+    EXPECT_TRUE(second->covered(last));
+    second->~SampleIndex();
+}
+
+// The look-up's short cuts (a recent place's sample, its cubes all covered,
+// every sample covered) against every sample looked at: points on the
+// samples of every other stretch of the curve, then points up to 1.5 R off
+// a walk back and forth along it, whose cubes change under a recent place.
+TEST_F(Coverage, TheLookUpMarksAsLookingAtEverySampleWould) {
+    const IntersectionCurve curve = intersection_curve({-kPi, kPi, -kPi, kPi}, {-6, 6, -6, 6}, 1);
+    double needed = 0;
+    for (const double radius : {0.1, 0.03}) {
+        const ReferenceSamples reference = sample_reference(curve, radius / 4, &needed, 1);
+        const std::vector<ReferenceSample>& samples = reference.samples;
+        SampleIndex index(samples, radius);
+        std::vector<bool> covered(samples.size(), false);
+        size_t points = 0, near_points = 0;
+        auto take = [&](const SurfacePoint& p) {
+            bool near = false;
+            for (size_t s = 0; s < samples.size(); ++s) {
+                if (std::fabs(p.x - samples[s].x) <= radius && std::fabs(p.y - samples[s].y) <= radius &&
+                    std::fabs(p.z - samples[s].z) <= radius) {
+                    near = true;
+                    covered[s] = true;
+                }
+            }
+            ASSERT_EQ(index.mark_near(p), near) << radius << " point " << points;
+            ++points;
+            near_points += near;
+        };
+        for (size_t i = 0; i < samples.size(); ++i)
+            if (i / 40 % 2 == 0) take({samples[i].x, samples[i].y, samples[i].z});
+        std::mt19937_64 random(7);
+        std::uniform_real_distribution<double> off(-1.5 * radius, 1.5 * radius);
+        std::uniform_int_distribution<int> step(-2, 3);
+        for (int64_t i = 0, n = static_cast<int64_t>(samples.size()); i < n; i += step(random)) {
+            if (i < 0) i = 0;
+            const ReferenceSample& s = samples[static_cast<size_t>(i)];
+            take({s.x + off(random), s.y + off(random), s.z + off(random)});
+        }
+        for (size_t s = 0; s < samples.size(); ++s) ASSERT_EQ(index.covered(s), covered[s]) << radius << " " << s;
+        EXPECT_GT(near_points, points / 4);
+        EXPECT_LT(near_points, points);
     }
 }
 
