@@ -124,7 +124,15 @@ struct LastNear {
     // so a point with the same cubes and the same near sample has nothing left to mark.
     int64_t cubes[6] = {0, 0, 0, 0, 0, 0};
     bool all_covered = false;
+    // That point, and how far around it every sample was covered then (so
+    // still): a point nearer than this less the radius has nothing to mark.
+    double x = 0, y = 0, z = 0;
+    double clear = 0;
 };
+
+double distance(double ax, double ay, double az, double bx, double by, double bz) {
+    return std::max({std::fabs(ax - bx), std::fabs(ay - by), std::fabs(az - bz)});
+}
 
 constexpr int kRecentPlaces = 4;
 thread_local LastNear recent[kRecentPlaces];
@@ -143,7 +151,7 @@ bool SampleIndex::mark_near(const SurfacePoint& p) {
     LastNear* found = nullptr;
     for (LastNear& r : recent) {
         if (r.index != number_ || !within(p, r.at)) continue;
-        if (every_sample_covered) return true;
+        if (every_sample_covered || distance(p.x, p.y, p.z, r.x, r.y, r.z) + radius_ < r.clear) return true;
         found = &r;
         break;
     }
@@ -159,6 +167,16 @@ bool SampleIndex::mark_near(const SurfacePoint& p) {
     LastNear* mine = near ? found : &recent[next_recent];
     if (!near) next_recent = (next_recent + 1) % kRecentPlaces;
     bool all_covered = true;
+    // The nearest sample left uncovered, and the nearest side of the cubes
+    // looked at (the samples beyond lie farther).
+    double clear = HUGE_VAL;
+    const double side = 1 / per_side_;
+    const double ends[6] = {static_cast<double>(x0) * side, static_cast<double>(x1 + 1) * side,
+                            static_cast<double>(y0) * side, static_cast<double>(y1 + 1) * side,
+                            static_cast<double>(z0) * side, static_cast<double>(z1 + 1) * side};
+    const double coordinates[3] = {p.x, p.y, p.z};
+    for (int a = 0; a < 3; ++a)
+        clear = std::min({clear, coordinates[a] - ends[2 * a], ends[2 * a + 1] - coordinates[a]});
     for (int64_t ix = x0; ix <= x1; ++ix)
         for (int64_t iy = y0; iy <= y1; ++iy)
             for (int64_t iz = z0; iz <= z1; ++iz) {
@@ -180,7 +198,11 @@ bool SampleIndex::mark_near(const SurfacePoint& p) {
                 if (begin == end || (near && uncovered_[begin].load(std::memory_order_relaxed) == 0)) continue;
                 for (uint32_t k = begin; k < end; ++k) {
                     const Placed& s = order_[k];
-                    if (!within(s)) continue;
+                    if (!within(s)) {
+                        if (covered_[s.sample].load(std::memory_order_relaxed) == 0)
+                            clear = std::min(clear, distance(p.x, p.y, p.z, s.x, s.y, s.z));
+                        continue;
+                    }
                     if (!near) *mine = {number_, k, {}, false};
                     near = true;
                     std::atomic<uint8_t>& flag = covered_[s.sample];
@@ -194,6 +216,11 @@ bool SampleIndex::mark_near(const SurfacePoint& p) {
     if (near) {
         std::copy(cubes, cubes + 6, mine->cubes);
         mine->all_covered = all_covered;
+        // NOTE: less a margin far above the rounding of distances and of the cubes' sides.
+        mine->x = p.x;
+        mine->y = p.y;
+        mine->z = p.z;
+        mine->clear = clear - (1e-9 * radius_ + 1e-12 * (1 + std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z)));
     }
     return near;
 }

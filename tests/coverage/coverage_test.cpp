@@ -208,9 +208,10 @@ TEST_F(Coverage, ALookUpInThePlaceOfAnotherMarksItsOwnSamples) {
 }
 
 // The look-up's short cuts (a recent place's sample, its cubes all covered,
-// every sample covered) against every sample looked at: points on the
-// samples of every other stretch of the curve, then points up to 1.5 R off
-// a walk back and forth along it, whose cubes change under a recent place.
+// its points' surroundings known covered, every sample covered) against
+// every sample looked at: points on the samples of every other stretch of
+// the curve; points up to 1.5 R off a walk back and forth along it, whose
+// cubes change under a recent place; points close together along it.
 TEST_F(Coverage, TheLookUpMarksAsLookingAtEverySampleWould) {
     const IntersectionCurve curve = intersection_curve({-kPi, kPi, -kPi, kPi}, {-6, 6, -6, 6}, 1);
     double needed = 0;
@@ -220,16 +221,19 @@ TEST_F(Coverage, TheLookUpMarksAsLookingAtEverySampleWould) {
         SampleIndex index(samples, radius);
         std::vector<bool> covered(samples.size(), false);
         size_t points = 0, near_points = 0;
+        // Each point: near as some sample is, and every sample near it covered at once.
         auto take = [&](const SurfacePoint& p) {
-            bool near = false;
+            std::vector<size_t> near_samples;
             for (size_t s = 0; s < samples.size(); ++s) {
                 if (std::fabs(p.x - samples[s].x) <= radius && std::fabs(p.y - samples[s].y) <= radius &&
                     std::fabs(p.z - samples[s].z) <= radius) {
-                    near = true;
+                    near_samples.push_back(s);
                     covered[s] = true;
                 }
             }
+            const bool near = !near_samples.empty();
             ASSERT_EQ(index.mark_near(p), near) << radius << " point " << points;
+            for (const size_t s : near_samples) ASSERT_TRUE(index.covered(s)) << radius << " point " << points;
             ++points;
             near_points += near;
         };
@@ -238,11 +242,20 @@ TEST_F(Coverage, TheLookUpMarksAsLookingAtEverySampleWould) {
         std::mt19937_64 random(7);
         std::uniform_real_distribution<double> off(-1.5 * radius, 1.5 * radius);
         std::uniform_int_distribution<int> step(-2, 3);
-        for (int64_t i = 0, n = static_cast<int64_t>(samples.size()); i < n; i += step(random)) {
+        for (int64_t i = 0, n = static_cast<int64_t>(samples.size()); i < n / 2; i += step(random)) {
             if (i < 0) i = 0;
             const ReferenceSample& s = samples[static_cast<size_t>(i)];
             take({s.x + off(random), s.y + off(random), s.z + off(random)});
         }
+        // Then points a little apart, a little off the curve, into stretches not yet covered.
+        std::uniform_real_distribution<double> near_off(-0.3 * radius, 0.3 * radius);
+        for (size_t i = samples.size() / 2; i + 1 < samples.size(); ++i)
+            for (int k = 0; k < 8; ++k) {
+                const double t = k / 8.0;
+                const ReferenceSample &a = samples[i], &b = samples[i + 1];
+                take({a.x + t * (b.x - a.x) + near_off(random), a.y + t * (b.y - a.y) + near_off(random),
+                      a.z + t * (b.z - a.z) + near_off(random)});
+            }
         for (size_t s = 0; s < samples.size(); ++s) ASSERT_EQ(index.covered(s), covered[s]) << radius << " " << s;
         EXPECT_GT(near_points, points / 4);
         EXPECT_LT(near_points, points);
