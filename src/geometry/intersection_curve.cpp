@@ -690,11 +690,13 @@ CurveComponent joined_curve(const std::vector<Chain*>& chains, const JoinPlan& p
         const std::vector<CurvePoint>& chain = chains[end / 2]->points;
         return end % 2 == 0 ? chain.front() : chain.back();
     };
-    // Appends a chain's points after the first, from the end entered.
+    // Appends a chain's points after the first, from the end entered, and
+    // lets the chain's go: the curve's list is their only copy left.
     auto append_rest = [&](size_t entered) {
-        const std::vector<CurvePoint>& chain = chains[entered / 2]->points;
+        std::vector<CurvePoint>& chain = chains[entered / 2]->points;
         if (entered % 2 == 0) points.insert(points.end(), chain.begin() + 1, chain.end());
         else points.insert(points.end(), chain.rbegin() + 1, chain.rend());
+        std::vector<CurvePoint>().swap(chain);
     };
     // NOTE: the points are counted first, so that the list is made once: a
     // fresh process pays for every page it first touches.
@@ -708,20 +710,21 @@ CurveComponent joined_curve(const std::vector<Chain*>& chains, const JoinPlan& p
     points.reserve(count);
     points.push_back(at(start.end));
     append_rest(start.end);
+    // NOTE: the end a chain is left by is the list's last point so far, and
+    // the start chain is entered again at the list's first.
     for (size_t end = start.end;;) {
-        const size_t exit = end ^ 1;
-        const int32_t next = partner[exit];
+        const int32_t next = partner[end ^ 1];
         if (next < 0) break;
         const size_t entered = static_cast<size_t>(next);
         if (entered / 2 == start.end / 2) {
             // Back at the start: the first point is the last one's.
             component.closed = true;
-            if (same_place(at(entered), at(exit))) points.pop_back();
+            if (same_place(points.front(), points.back())) points.pop_back();
             else points.front().across = true;
             break;
         }
         CurvePoint arrival = at(entered);
-        if (!same_place(arrival, at(exit))) {
+        if (!same_place(arrival, points.back())) {
             arrival.across = true;
             points.push_back(arrival);
         }
