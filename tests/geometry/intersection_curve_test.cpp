@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "geometry/intersection_curve.h"
@@ -118,12 +119,23 @@ TEST(IntersectionCurve, NoCriticalPointOfHeightLiesNearZero) {
 }
 
 TEST(IntersectionCurve, PointsLieOnTheCurveWithinTheRefinement) {
-    const IntersectionCurve curve = intersection_curve(kDomainF, kDomainG, 0);
-    // |grad h| < 31, so a point within 1e-9 of a zero has |h| below 3.1e-8.
-    double worst = 0;
-    for (const CurveComponent& c : curve.components)
-        for (const CurvePoint& p : c.points) worst = std::max(worst, std::fabs(curve_height(p.u, p.v)));
-    EXPECT_LT(worst, 3.1e-8);
+    // Also where G's domain cuts the loops, and in a domain of two periods.
+    for (const auto& [f_domain, g_domain] : {std::pair{kDomainF, kDomainG},
+                                             std::pair{kDomainF, DomainRange{-2, 3, -4, 1.5}},
+                                             std::pair{DomainRange{-kPi, 3 * kPi, -kPi, kPi}, kDomainG}}) {
+        const IntersectionCurve curve = intersection_curve(f_domain, g_domain, 0);
+        // |grad h| < 31, so a point within 1e-9 of a zero has |h| below 3.1e-8;
+        // its place in space is F's there.
+        double worst = 0, farthest = 0;
+        for (const CurveComponent& c : curve.components)
+            for (const CurvePoint& p : c.points) {
+                worst = std::max(worst, std::fabs(curve_height(p.u, p.v)));
+                const SurfacePoint f = surface_f_point(p.u, p.v);
+                farthest = std::max({farthest, std::fabs(p.x - f.x), std::fabs(p.y - f.y), std::fabs(p.z - f.z)});
+            }
+        EXPECT_LT(worst, 3.1e-8);
+        EXPECT_LT(farthest, 1e-12);
+    }
 }
 
 TEST(IntersectionCurve, ClosedLoopsAcrossAPeriodsEdgesStartAtTheNearEdge) {
