@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/decided_double.h"
 #include "base/extended.h"
 #include "base/numbers.h"
 #include "config/settings.h"
@@ -56,6 +57,10 @@ ViewFrame view_frame() {
 ViewPoint project_view(double x, double y, double z) { return project_view(view_frame(), x, y, z); }
 
 ViewPoint project_view(const ViewFrame& a, double x, double y, double z) {
+    if constexpr (kSoftwareExtended) {
+        ViewPoint point;
+        if (project_view_decided(a, x, y, z, point)) return point;
+    }
     const Extended p = static_cast<Extended>(a.cos_teta) * y;
     const Extended q = static_cast<Extended>(a.sin_teta) * x;
     const Extended h = q + p;
@@ -64,6 +69,35 @@ ViewPoint project_view(const ViewFrame& a, double x, double y, double z) {
     const Extended w = (static_cast<Extended>(a.sin_fi) * y) * a.sin_teta;
     const Extended k = t - w;
     return {static_cast<double>(h), static_cast<double>(k)};
+}
+
+// NOTE: the steps of project_view, each x87 rounding bounded (see
+// base/decided_double.h): h = q + p within u (|h| + |p| + |q|); t1 =
+// (cos teta x) sin fi within u (|t1| + |sin fi| |cos teta x|), w likewise,
+// t = t1 + cos fi z and k = t - w within u (|k| + |t| + |t2|) plus theirs.
+bool project_view_decided(const ViewFrame& a, double x, double y, double z, ViewPoint& point) {
+    using decided_double::Pair;
+    if (!(decided_double::in_range(x) && decided_double::in_range(y) && decided_double::in_range(z) && decided_double::in_range(a.cos_teta) &&
+          decided_double::in_range(a.sin_teta) && decided_double::in_range(a.sin_fi) && decided_double::in_range(a.cos_fi)))
+        return false;
+    const Pair split_x = decided_double::split(x), split_y = decided_double::split(y);
+    const Pair split_cos_teta = decided_double::split(a.cos_teta), split_sin_teta = decided_double::split(a.sin_teta);
+    const Pair split_sin_fi = decided_double::split(a.sin_fi);
+    const Pair p = decided_double::two_product(a.cos_teta, split_cos_teta, y, split_y);
+    const Pair q = decided_double::two_product(a.sin_teta, split_sin_teta, x, split_x);
+    const Pair h = decided_double::plus(q, p);
+    const Pair m1 = decided_double::two_product(a.cos_teta, split_cos_teta, x, split_x);
+    const Pair t1 = decided_double::times(m1, a.sin_fi, split_sin_fi);
+    const Pair t2 = decided_double::two_product(a.cos_fi, z);
+    const Pair t = decided_double::plus(t1, t2);
+    const Pair m2 = decided_double::two_product(a.sin_fi, split_sin_fi, y, split_y);
+    const Pair w = decided_double::times(m2, a.sin_teta, split_sin_teta);
+    const Pair k = decided_double::plus(t, {-w.hi, -w.lo});
+    const double h_bound = decided_double::kStep * (std::fabs(h.hi) + std::fabs(p.hi) + std::fabs(q.hi));
+    const double k_bound =
+        decided_double::kStep * (std::fabs(k.hi) + std::fabs(t.hi) + std::fabs(t1.hi) + std::fabs(a.sin_fi) * std::fabs(m1.hi) +
+                          std::fabs(t2.hi) + std::fabs(w.hi) + std::fabs(a.sin_teta) * std::fabs(m2.hi));
+    return decided_double::rounding_if_decided(h, h_bound, point.h) && decided_double::rounding_if_decided(k, k_bound, point.k);
 }
 
 namespace {

@@ -33,6 +33,10 @@ ViewFrame view_frame();  // from the settings; one thread only
 
 ViewPoint project_view(double x, double y, double z);
 ViewPoint project_view(const ViewFrame& frame, double x, double y, double z);
+// The same decided in double arithmetic (base/decided_double.h): true with
+// the point bit for bit project_view's, or false when the bound does not
+// decide it (then project_view computes it in Extended).
+bool project_view_decided(const ViewFrame& frame, double x, double y, double z, ViewPoint& point);
 ScreenReal to_screen_real(double h, double k);
 ScreenReal to_screen_real(const ViewFrame& frame, double h, double k);
 // The pixel of a view-plane point: to_screen_real truncated.
