@@ -379,8 +379,11 @@
   }
 
   // The counts so far, while the file is read.
+  // NOTE: one formatter for every count: toLocaleString makes one each time,
+  // which took a good part of a summary's time.
+  const countFormat = new Intl.NumberFormat("en-US");
   function liveSummary(json) {
-    const number = (n) => n.toLocaleString("en-US");
+    const number = (n) => countFormat.format(n);
     const worst = (tally) => (tally.max === null ? "none yet" : `${tally.max.toPrecision(3)} at line ${tally.max_line}`);
     return [
       `Reading ${json.data_file}: ${number(json.points)} points so far`,

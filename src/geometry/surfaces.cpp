@@ -22,8 +22,15 @@ constexpr float kTwo = 2.0f;
 constexpr float kFour = 4.0f;
 constexpr float kFifteen = 15.0f;
 
-// 5u as the double handed to sin and cos.
-double five_u(double u) { return static_cast<double>(static_cast<Extended>(kFive) * u); }
+// 5u as the double handed to sin and cos, decided in double where Extended is
+// the software format.
+double five_u(double u) {
+    if constexpr (kSoftwareExtended) {
+        double w = 0;
+        if (five_u_decided(u, w)) return w;
+    }
+    return static_cast<double>(static_cast<Extended>(kFive) * u);
+}
 
 }  // namespace
 
@@ -108,6 +115,15 @@ bool surface_f_decided(const SurfaceRowTerms& row, const SurfaceColumnTerms& col
         decided_double::kStep * (std::fabs(z.hi) + std::fabs(a.hi) + std::fabs(b.hi) + std::fabs(sin_w) * t_size);
     return decided_double::rounding_if_decided(x, x_bound, point.x) && decided_double::rounding_if_decided(y, y_bound, point.y) &&
            decided_double::rounding_if_decided(z, z_bound, point.z);
+}
+
+// NOTE: 5 has three significant bits, so 5u has at most 56: the Extended
+// product is exact, and rounded to double it is the double product (one
+// rounding of the exact value, either way).
+bool five_u_decided(double u, double& w) {
+    if (!decided_double::in_range(u)) return false;
+    w = static_cast<double>(kFive) * u;
+    return true;
 }
 
 // NOTE: u u and v v, each within u of its size; their difference d within

@@ -40,6 +40,8 @@ SurfacePoint surface_f_from_terms(const SurfaceRowTerms& row, const SurfaceColum
 // bound does not decide it (then the formula must be computed).
 bool surface_f_decided(const SurfaceRowTerms& row, const SurfaceColumnTerms& column, SurfacePoint& point);
 bool surface_g_z_decided(double u, double v, double& z);
+// 5u rounded to double as F hands it to sin and cos (Extended 5 times u), decided likewise.
+bool five_u_decided(double u, double& w);
 SurfaceRowTerms surface_g_row_terms(double u);
 SurfaceColumnTerms surface_g_column_terms(double v);
 // G from its row and column terms; bit for bit surface_g_x, _y, _z of (row.u, column.v).

@@ -88,6 +88,22 @@ TEST(DecidedFormulas, GsZIsTheLongDoubleOneWheneverDecided) {
     EXPECT_GT(data_decided, 600000);
 }
 
+TEST(DecidedFormulas, FiveUIsTheLongDoubleOneWheneverDecided) {
+    if constexpr (LDBL_MANT_DIG != 64) GTEST_SKIP() << "needs the x87's long double";
+    Inputs in(0x5eed5);
+    long data_decided = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        const bool data = i % 2 == 0;
+        const double u = data ? in.listed(-3.2, 3.2) : in.parameter();
+        double fast = 0;
+        if (!five_u_decided(u, fast)) continue;
+        if (data) ++data_decided;
+        const double full = static_cast<double>(5.0L * u);
+        ASSERT_TRUE(same_double(fast, full)) << "u " << u << ": " << fast << " against " << full;
+    }
+    EXPECT_EQ(data_decided, 500000);
+}
+
 TEST(DecidedFormulas, TheViewsProjectionIsTheLongDoubleOneWheneverDecided) {
     if constexpr (LDBL_MANT_DIG != 64) GTEST_SKIP() << "needs the x87's long double";
     Inputs in(0x5eed3);
