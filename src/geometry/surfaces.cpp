@@ -12,6 +12,7 @@
 
 #include "base/decided_double.h"
 #include "base/extended.h"
+#include "base/sine_cosine.h"
 
 namespace {
 
@@ -55,11 +56,14 @@ double surface_g_z(double u, double v) {
 }
 
 SurfaceRowTerms surface_f_row_terms(double u) {
-    const double w = five_u(u);
-    return {u, std::cos(u), std::sin(u), std::cos(w), std::sin(w)};
+    const SineCosine of_u = sine_cosine(u), of_w = sine_cosine(five_u(u));
+    return {u, of_u.cos, of_u.sin, of_w.cos, of_w.sin};
 }
 
-SurfaceColumnTerms surface_f_column_terms(double v) { return {v, std::cos(v), std::sin(v)}; }
+SurfaceColumnTerms surface_f_column_terms(double v) {
+    const SineCosine of_v = sine_cosine(v);
+    return {v, of_v.cos, of_v.sin};
+}
 
 // NOTE: the sines and cosines come in already evaluated; they are pure, so
 // each coordinate is what a formula of its own would give.
