@@ -139,8 +139,10 @@ namespace {
 // the rounding cannot reach n + 2 (or n), since the bound's ends are doubles
 // at least a double's unit away from them, far more than an Extended's
 // half unit. Between -1 and 0 the real plus 1 is decided on its own.
-[[gnu::always_inline]] inline bool decided(double scaled, double sum, int16_t& at, int16_t& after) {
-    const double bound = (2 * std::fabs(scaled) + 4 * std::fabs(sum) + 4) * 0x1p-53;
+// extra: how far the real the formula would take in place of the h (or k)
+// that gave scaled may lie from it (0 for a given h); added to the bound.
+[[gnu::always_inline]] inline bool decided(double scaled, double sum, double extra, int16_t& at, int16_t& after) {
+    const double bound = (2 * std::fabs(scaled) + 4 * std::fabs(sum) + 4) * 0x1p-53 + extra;
     if (!truncation_if_decided(sum, bound, at)) return false;
     if (sum - bound >= 0 || sum + bound <= -1) {
         after = wrap16(at + 1);
@@ -158,13 +160,39 @@ ScreenBlock to_screen_block(const ViewFrame& frame, double h, double k) {
     const double x_scaled = scale * h;
     const double y_scaled = scale * k;
     ScreenBlock block{};
-    if (decided(x_scaled, frame.xcentro + x_scaled, block.at.sx, block.after.sx) &&
-        decided(y_scaled, frame.ycentro - y_scaled, block.at.sy, block.after.sy))
+    if (decided(x_scaled, frame.xcentro + x_scaled, 0, block.at.sx, block.after.sx) &&
+        decided(y_scaled, frame.ycentro - y_scaled, 0, block.at.sy, block.after.sy))
         return block;
     // The 1 is added to the real before truncation, so near zero the block
     // can be one pixel narrow.
     const ScreenReal r = to_screen_real(frame, h, k);
     return {{truncate_to_int(r.x), truncate_to_int(r.y)}, {truncate_to_int(r.x + 1), truncate_to_int(r.y + 1)}};
+}
+
+// NOTE: h and k in plain double, the steps of project_view: each product and
+// sum rounded once (2^-53), as the x87's are (2^-64), so h lies within
+// 2^-53 (|h| + |p| + |q|) of the exact real, the x87's h as near, and
+// project_view's double, rounded from it, within 2^-53 |h| more; 2^-51 times
+// the sizes covers the three (k likewise, with the terms of its steps), and
+// 2^-1000 what an underflow would lose. tam times that is how far the real
+// that to_screen_block would take may lie from the estimate's: added to its
+// bound, the pixels decided are those of project_view and to_screen_block.
+bool screen_block_decided(const ViewFrame& a, double x, double y, double z, ScreenBlock& block) {
+    constexpr double kLargest = 0x1p500;  // no product of these by sines and tam overflows
+    if (!(std::fabs(x) <= kLargest && std::fabs(y) <= kLargest && std::fabs(z) <= kLargest)) return false;
+    const double p = a.cos_teta * y, q = a.sin_teta * x, h = q + p;
+    const double m1 = a.cos_teta * x, t1 = m1 * a.sin_fi, t2 = a.cos_fi * z, t = t1 + t2;
+    const double m2 = a.sin_fi * y, w = m2 * a.sin_teta, k = t - w;
+    const double h_error = 0x1p-51 * (std::fabs(h) + std::fabs(p) + std::fabs(q)) + 0x1p-1000;
+    const double k_error = 0x1p-51 * (std::fabs(k) + std::fabs(t) + std::fabs(t1) + std::fabs(a.sin_fi) * std::fabs(m1) +
+                                      std::fabs(t2) + std::fabs(w) + std::fabs(a.sin_teta) * std::fabs(m2)) +
+                           0x1p-1000;
+    const double scale = a.tam;
+    const double x_scaled = scale * h, y_scaled = scale * k;
+    return decided(x_scaled, a.xcentro + x_scaled, std::fabs(scale) * h_error * (1 + 0x1p-20), block.at.sx,
+                   block.after.sx) &&
+           decided(y_scaled, a.ycentro - y_scaled, std::fabs(scale) * k_error * (1 + 0x1p-20), block.at.sy,
+                   block.after.sy);
 }
 
 ScreenPoint to_screen(double h, double k) { return to_screen(screen_frame(), h, k); }

@@ -52,3 +52,7 @@ struct ScreenBlock {
 // Both decided in double where that provably gives the same, else in extended precision.
 ScreenBlock to_screen_block(double h, double k);
 ScreenBlock to_screen_block(const ViewFrame& frame, double h, double k);
+// The block of a 3D point, to_screen_block of project_view's point, decided
+// in double from x, y, z directly: true with block set, or false when the
+// bound does not decide it (then the two must be computed).
+bool screen_block_decided(const ViewFrame& frame, double x, double y, double z, ScreenBlock& block);

@@ -1,5 +1,5 @@
-// The formulas decided in double arithmetic (F's point, G's z, the view's
-// projection) against the same formulas in the x87's long double, bit for
+// The formulas decided in double arithmetic (F's point, G's z, 5u, the
+// view's projection and the pixels of a point) against the same formulas in the x87's long double, bit for
 // bit, on millions of inputs: the data's sizes, every angle, tiny and huge
 // values, and inputs a few units apart (cancellation). Where the decision is
 // taken it must be the long double's; it must be taken for nearly all of
@@ -124,6 +124,41 @@ TEST(DecidedFormulas, TheViewsProjectionIsTheLongDoubleOneWheneverDecided) {
             << "x " << x << " y " << y << " z " << z << " fi " << fi << " teta " << teta;
     }
     EXPECT_GT(data_decided, 600000);
+}
+
+// The pixels of a 3D point decided from the point itself, against
+// to_screen_block of project_view's point (long double natively): at the
+// data's sizes, at points whose reals lie next to a pixel's edge (the
+// projection of a grid of reals at a scale that puts them on the edges),
+// with scales of both signs and views of every angle.
+TEST(DecidedFormulas, TheBlockOfAPointIsTheLongDoubleOneWheneverDecided) {
+    if constexpr (LDBL_MANT_DIG != 64) GTEST_SKIP() << "needs the x87's long double";
+    Inputs in(0x5eed6);
+    long data_decided = 0;
+    const int16_t scales[] = {40, 1, -40, 256, 0, 3};
+    for (int i = 0; i < 1500000; ++i) {
+        const bool data = i % 2 == 0;
+        const double fi = i % 5 == 0 ? 0.0 : in.uniform(-7, 7), teta = i % 11 == 0 ? 0.0 : in.uniform(-7, 7);
+        const ViewFrame frame{std::sin(fi), std::cos(fi), std::sin(teta), std::cos(teta), scales[(i / 3) % 6],
+                              static_cast<int16_t>(320 - i % 3), static_cast<int16_t>(240 + i % 4)};
+        double x = data ? in.uniform(-8, 8) : in.parameter();
+        double y = data ? in.uniform(-8, 8) : in.parameter();
+        const double z = data ? in.uniform(-3, 3) : in.parameter();
+        if (i % 3 == 1) {  // on a pixel's edge: x, y multiples of 1/tam seen from straight above
+            x = std::round(x * 40) / 40;
+            y = std::round(y * 40) / 40;
+        }
+        ScreenBlock fast{};
+        if (!screen_block_decided(frame, x, y, z, fast)) continue;
+        if (data) ++data_decided;
+        const ViewPoint view = project_view(frame, x, y, z);
+        const ScreenBlock full = to_screen_block(frame, view.h, view.k);
+        ASSERT_TRUE(fast.at.sx == full.at.sx && fast.at.sy == full.at.sy && fast.after.sx == full.after.sx &&
+                    fast.after.sy == full.after.sy)
+            << "x " << x << " y " << y << " z " << z << " fi " << fi << " teta " << teta << " tam " << frame.tam;
+    }
+    // Nearly all but those at tam 0 (a sixth), whose reals are the whole xcentro and ycentro.
+    EXPECT_GT(data_decided, 550000);
 }
 
 // The rounding decision: a pair a hair from a midpoint between two doubles,
