@@ -42,14 +42,9 @@ EM_JS(void, page_set_title, (const char* title), { Module.encontroPage.setTitle(
 // One turn of the browser's event loop without a timer: a timer of 0 ms that
 // is set again from its own callback waits at least 4 ms, which a long
 // drawing that yields often would spend idle. A message posted to itself
-// runs as soon as the browser has handled the tasks queued before it.
-EM_ASYNC_JS(void, page_yield, (), {
-    await new Promise((resolve) => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => resolve();
-        channel.port2.postMessage(0);
-    });
-});
+// runs as soon as the browser has handled the tasks queued before it
+// (web/library_page.js).
+extern "C" void page_yield();
 
 // Waits until the page queues an event or asks the run to end, or until
 // wait_ms have passed: input wakes the wait at once, as it does a window's
