@@ -132,10 +132,14 @@ bool five_u_decided(double u, double& w) {
 
 // NOTE: u u and v v, each within u of its size; their difference d within
 // u (|d| + |uu| + |vv|), and the quotient by 15 within u |z| + that / 15.
+// A float (as the data file's parameters are read) squared has at most 48
+// significant bits: a double holds it exactly.
 bool surface_g_z_decided(double u, double v, double& z) {
     using decided_double::Pair;
     if (!(decided_double::in_range(u) && decided_double::in_range(v))) return false;
-    const Pair uu = decided_double::two_product(u, u), vv = decided_double::two_product(v, v);
+    const auto is_float = [](double x) { return std::fabs(x) < 0x1p100 && static_cast<double>(static_cast<float>(x)) == x; };
+    const Pair uu = is_float(u) ? Pair{u * u, 0} : decided_double::two_product(u, u);
+    const Pair vv = is_float(v) ? Pair{v * v, 0} : decided_double::two_product(v, v);
     const Pair d = decided_double::plus(uu, {-vv.hi, -vv.lo});
     const Pair quotient = decided_double::divided(d, kFifteen, {kFifteen, 0});
     const double bound = decided_double::kStep * (std::fabs(quotient.hi) +

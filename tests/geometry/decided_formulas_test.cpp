@@ -76,16 +76,20 @@ TEST(DecidedFormulas, GsZIsTheLongDoubleOneWheneverDecided) {
     long data_decided = 0;
     for (int i = 0; i < 1500000; ++i) {
         const bool data = i % 2 == 0;
-        const double u = data ? in.listed(-8, 8) : in.parameter();
+        double u = data ? in.listed(-8, 8) : in.parameter();
         double v = data ? in.listed(-8, 8) : in.parameter();
         if (i % 7 == 1) v = std::nextafter(u, in.bits() % 2 ? 1e300 : -1e300);  // u^2 - v^2 cancels
+        if (i % 3 == 0 && std::fabs(u) < 1e30 && std::fabs(v) < 1e30) {  // floats, as the data file's are read
+            u = static_cast<float>(u);
+            v = i % 9 == 0 ? std::nextafter(static_cast<float>(u), 1e30f) : static_cast<float>(v);
+        }
         double fast = 0;
         if (!surface_g_z_decided(u, v, fast)) continue;
         if (data) ++data_decided;
         const double full = surface_g_z(u, v);  // in long double natively
         ASSERT_TRUE(same_double(fast, full)) << "u " << u << " v " << v << ": " << fast << " against " << full;
     }
-    EXPECT_GT(data_decided, 600000);
+    EXPECT_GT(data_decided, 520000);  // but where u^2 - v^2 cancels
 }
 
 TEST(DecidedFormulas, FiveUIsTheLongDoubleOneWheneverDecided) {
