@@ -72,8 +72,8 @@ inline Pair plus(const Pair& x, const Pair& y) {
     return two_sum(s.hi, s.lo + (x.lo + y.lo));
 }
 
-// x / b for a pair x and a double b that holds few bits (its product by a
-// quotient needs no split of its own): error at most 2^-103 |x / b|.
+// x / b for a pair x and a double b (given with its split): error at most
+// 2^-103 |x / b|.
 inline Pair divided(const Pair& x, double b, const Pair& bs) {
     const double q = x.hi / b;
     const Pair p = two_product(q, split(q), b, bs);
