@@ -6,7 +6,8 @@
 // number grows, then its data-state leaves "drawing") and checks that the report
 // it then shows counts the file's points, so the old run's picture is never timed.
 // Both use the example's encontro.cfg and subdiv.txt and the page's options
-// (--report, --report-json, --rejects). With OTHER_SITE (a folder of another
+// (--report, --report-json, --rejects); the page's report must be the native
+// one, to the last digit printed. With OTHER_SITE (a folder of another
 // build of the site), that page is timed too, in the same rounds.
 //   node bench/web_vs_native.mjs [POINTS] [ROUNDS] [OTHER_SITE]      (defaults: 1000000, 5)
 // Needs build/encontro, build/bench/make_points, the site (scripts/build-web.sh)
@@ -64,11 +65,13 @@ async function openSitePage(folder) {
     times.push(seen.ms);
     return seen.ms;
   };
+  // The report the page shows once the run has read the file.
+  const report = () => page.$eval("#report", (element) => element.textContent);
   const close = async () => {
     await page.close();
     site.server.close();
   };
-  return { times, time, close };
+  return { times, time, report, close };
 }
 
 const web = await openSitePage(undefined);
@@ -82,6 +85,9 @@ for (let round = 1; round <= rounds; ++round) {
   if (nativePoints !== points) throw new Error(`the native run counted ${nativePoints} points, not ${points}`);
   const webMs = await web.time();
   const otherMs = other ? await other.time() : null;
+  // The page's report is the native one, every count and distance as printed.
+  const nativeReport = run.stdout.toString().replace(/\n$/, "");
+  if ((await web.report()) !== nativeReport) throw new Error(`the page's report differs from the native one:\n${await web.report()}\n---\n${nativeReport}`);
   console.log(`round ${round}: native ${native.at(-1).toFixed(0)} ms, web ${webMs.toFixed(0)} ms` +
     (other ? `, other site ${otherMs.toFixed(0)} ms` : ""));
 }

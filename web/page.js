@@ -139,6 +139,7 @@
       this.state = "loading";
       this.finished = new Promise((resolve) => { this.finish = resolve; });
       this.ended = false;
+      this.wake = null;  // ends the program's wait for input (waitForInput)
     }
 
     // The page object that the canvas backend calls.
@@ -157,6 +158,7 @@
           context.putImageData(image, 0, 0);
         },
         nextEvent: () => this.queue.shift() || null,
+        wait: (ms, resume) => this.waitForInput(ms, resume),
         quitAsked: () => {
           const asked = this.quitAsked;
           this.quitAsked = false;
@@ -213,6 +215,26 @@
       const last = this.queue[this.queue.length - 1];
       if (event[0] === EventKind.move && last && last[0] === EventKind.move) this.queue[this.queue.length - 1] = event;
       else if (this.queue.length < 256) this.queue.push(event);
+      this.wakeUp();
+    }
+
+    // The program's wait for input: resume() after ms, or as soon as an
+    // event is queued or the end is asked for. False, and no wait, when one
+    // of them is there already.
+    waitForInput(ms, resume) {
+      if (this.quitAsked || this.queue.length > 0) return false;
+      const timer = setTimeout(() => this.wakeUp(), ms);
+      this.wake = () => {
+        clearTimeout(timer);
+        resume();
+      };
+      return true;
+    }
+
+    wakeUp() {
+      const wake = this.wake;
+      this.wake = null;
+      if (wake) wake();
     }
 
     // Tells the program the Shift state when it changed (a key, or a mouse
@@ -238,6 +260,7 @@
     // the program draws, and the end must not.
     stop() {
       if (!this.ended) this.quitAsked = true;
+      this.wakeUp();
       return this.finished;
     }
 
@@ -356,8 +379,11 @@
   }
 
   // The counts so far, while the file is read.
+  // NOTE: one formatter for every count: toLocaleString makes one each time,
+  // which took a good part of a summary's time.
+  const countFormat = new Intl.NumberFormat("en-US");
   function liveSummary(json) {
-    const number = (n) => n.toLocaleString("en-US");
+    const number = (n) => countFormat.format(n);
     const worst = (tally) => (tally.max === null ? "none yet" : `${tally.max.toPrecision(3)} at line ${tally.max_line}`);
     return [
       `Reading ${json.data_file}: ${number(json.points)} points so far`,
@@ -434,16 +460,18 @@
   // own name, the configuration as encontro.cfg (next to the program, as it
   // looks for it), the subdivision as subdiv.txt and under its own name (a
   // configuration may name it so), and every other dropped file by its name.
+  // NOTE: the data file's bytes are handed over, not copied (the program only
+  // reads it, and a copy of a large file is a good part of a run's start).
   function writeFiles(fs, names) {
     fs.mkdir("/run");
     fs.chdir("/run");
     const written = new Set();
-    const write = (name, bytes) => {
+    const write = (name, bytes, lend = false) => {
       if (!name || name.length > MAX_NAME_LENGTH || written.has(name)) return;
       written.add(name);
-      fs.writeFile(name, bytes);
+      fs.writeFile(name, bytes, { canOwn: lend });
     };
-    write(names.data, files.data.bytes);
+    write(names.data, files.data.bytes, true);
     if (files.config) write(CONFIG_NAME, files.config.bytes);
     if (files.subdivision) {
       write(SUBDIVISION_NAME, files.subdivision.bytes);

@@ -12,6 +12,10 @@
 
 // The functions the formulas use, by names of their own: std::fabs and the
 // like would turn a SoftExtended into a double.
+// True where Extended is the software format: there the formulas first try
+// to decide their results in double arithmetic (base/decided_double.h).
+constexpr bool kSoftwareExtended = LDBL_MANT_DIG != 64;
+
 #if LDBL_MANT_DIG == 64
 using Extended = long double;
 

@@ -204,6 +204,28 @@ auto counted(Stage& stage, Apply& apply) {
     };
 }
 
+// Applies an observed chunk's pieces, in order, through the drawer.
+// NOTE: kept out of line, in a function with nothing to destroy: called
+// inside the scope of a destructor, each call of the per-point loop would go
+// through the exception machinery's landing pads, which WebAssembly builds
+// make a trip out to JavaScript and back.
+[[gnu::noinline]] void apply_observed_pieces(Stage& stage, PointChunk& chunk, PointDrawer& drawer, bool plot_each) {
+    const bool observer = point_observer != nullptr;
+    auto apply_piece = [&stage, &chunk, &drawer, plot_each, observer](PiecePoint& piece, PointCheck& check) {
+        if (piece.known < 7) complete_piece_point(piece, stage.carried, &check, stage.plan);
+        if (observer) observe(stage, chunk, piece, check);
+        if (!piece.passed) return;
+        if (plot_each) draw_point_pixels(stage.plan, piece.pixels);
+        else drawer.point(piece.pixels);
+    };
+    for (size_t i = 0; i < chunk.pieces.size(); ++i) apply_piece(chunk.pieces[i], chunk.checks[i]);
+    if (!chunk.pieces.empty()) stage.carried = chunk.pieces.back().point;
+    // One thread, or a chunk of very many short lines: what is left is scanned here.
+    IntersectionPoint last;
+    if (chunk.scanned < chunk.size && scan_pieces(chunk, SIZE_MAX, counted(stage, apply_piece), &last)) stage.carried = last;
+    drawer.finish();
+}
+
 // Applies one chunk, in the order of its pieces.
 void apply_chunk(Stage& stage, PointChunk& chunk) {
     if (chunk.starts_file) {
@@ -229,18 +251,7 @@ void apply_chunk(Stage& stage, PointChunk& chunk) {
         struct Forget {
             ~Forget() { observing_drawer = nullptr; }
         } forget;
-        auto apply_piece = [&stage, &chunk, &drawer, plot_each, observer](PiecePoint& piece, PointCheck& check) {
-            if (piece.known < 7) complete_piece_point(piece, stage.carried, &check, stage.plan);
-            if (observer) observe(stage, chunk, piece, check);
-            if (!piece.passed) return;
-            if (plot_each) draw_point_pixels(stage.plan, piece.pixels);
-            else drawer.point(piece.pixels);
-        };
-        for (size_t i = 0; i < chunk.pieces.size(); ++i) apply_piece(chunk.pieces[i], chunk.checks[i]);
-        if (!chunk.pieces.empty()) stage.carried = chunk.pieces.back().point;
-        // One thread, or a chunk of very many short lines: what is left is scanned here.
-        if (chunk.scanned < chunk.size && scan_pieces(chunk, SIZE_MAX, counted(stage, apply_piece), &last)) stage.carried = last;
-        drawer.finish();
+        apply_observed_pieces(stage, chunk, drawer, plot_each);
     } else {
         PointDrawer drawer(stage.plan, stage.write_plan, stage.writes);
         const size_t count = chunk.pieces.size();

@@ -46,6 +46,42 @@ void set_check_tolerance(const CheckTolerance& tolerance) { tolerance_in_force =
 
 const CheckTolerance& check_tolerance() { return tolerance_in_force; }
 
+namespace {
+
+// |a - b| in result when the double difference is exact and finite (its
+// rounding error, by Knuth's two-sum, is 0), as SoftExtended::difference finds it.
+inline bool exact_difference(double a, double b, double& result) {
+    const double s = a - b;
+    const double b_virtual = s - a;
+    const double error = (a - (s - b_virtual)) + (-b - b_virtual);
+    result = std::fabs(s);
+    return error == 0 && s - s == 0;
+}
+
+}  // namespace
+
+// NOTE: each extended difference is then that double, so the largest, the
+// comparisons with the bounds (doubles) and the nearest doubles are the same
+// taken in double.
+bool check_point_in_double(double x, double y, double z, const SurfacePoint& f, double gx, double gy, double gz,
+                           PointCheck& check) {
+    double fx = 0, fy = 0, fz = 0, dx = 0, dy = 0, dz = 0, ex = 0, ey = 0, ez = 0;
+    const bool exact = exact_difference(x, f.x, fx) && exact_difference(y, f.y, fy) && exact_difference(z, f.z, fz) &&
+                       exact_difference(x, gx, dx) && exact_difference(y, gy, dy) && exact_difference(z, gz, dz) &&
+                       exact_difference(f.x, gx, ex) && exact_difference(f.y, gy, ey) && exact_difference(f.z, gz, ez);
+    if (!exact) return false;
+    // The larger, the second on a tie, as largest takes it.
+    const auto larger = [](double a, double b) { return a > b ? a : b; };
+    check.nearest_f = larger(larger(fx, fy), fz);
+    check.nearest_g = larger(larger(dx, dy), dz);
+    check.nearest_fg = larger(larger(ex, ey), ez);
+    check.distance_f = check.nearest_f;
+    check.distance_g = check.nearest_g;
+    check.distance_fg = check.nearest_fg;
+    check.passed = check.nearest_f < tolerance_in_force.f && check.nearest_g < tolerance_in_force.g;
+    return true;
+}
+
 PointCheck check_point(double x, double y, double z, const SurfacePoint& f, double uG, double vG) {
     // NOTE: all three differences are below the tolerance exactly when the
     // largest is (none being NaN), so comparing the two distances gives the
@@ -54,6 +90,9 @@ PointCheck check_point(double x, double y, double z, const SurfacePoint& f, doub
     // G is evaluated first, so that no extended value has to outlive a call.
     const double gx = surface_g_x(uG, vG), gy = surface_g_y(uG, vG), gz = surface_g_z(uG, vG);
     PointCheck check;
+    if constexpr (kSoftwareExtended) {
+        if (check_point_in_double(x, y, z, f, gx, gy, gz, check)) return check;
+    }
     check.distance_f = largest(largest(difference(x, f.x), difference(y, f.y)), difference(z, f.z));
     check.distance_g = largest(largest(difference(x, gx), difference(y, gy)), difference(z, gz));
     check.nearest_f = static_cast<double>(check.distance_f);

@@ -42,6 +42,12 @@ enum class CheckFailure { none, off_f, off_g, off_both, not_a_number };
 
 // The check with F(uF, vF) already evaluated (by surface_f_point), with the distances it compared.
 PointCheck check_point(double x, double y, double z, const SurfacePoint& f, double uG, double vG);
+// The same with G(uG, vG) = (gx, gy, gz) evaluated, in double arithmetic,
+// where the software Extended would be slow: true with check set, bit for bit
+// check_point's, when all nine differences are exact in a double (as they
+// mostly are: the listed and the surfaces' coordinates lie close), else false.
+bool check_point_in_double(double x, double y, double z, const SurfacePoint& f, double gx, double gy, double gz,
+                           PointCheck& check);
 // Why a check failed: not a number when a distance is NaN, else the surfaces the point is off.
 CheckFailure failure_of(const PointCheck& check);
 // 1 when the point lies within the tolerance of F(uF, vF) and of G(uG, vG) in every coordinate.

@@ -35,6 +35,13 @@ SurfaceRowTerms surface_f_row_terms(double u);
 SurfaceColumnTerms surface_f_column_terms(double v);
 // F from its row and column terms; bit for bit surface_f_point(row.u, column.v).
 SurfacePoint surface_f_from_terms(const SurfaceRowTerms& row, const SurfaceColumnTerms& column);
+// The same point, and G's z, decided in double arithmetic (base/decided_double.h):
+// true with the result bit for bit the Extended formula's, or false when the
+// bound does not decide it (then the formula must be computed).
+bool surface_f_decided(const SurfaceRowTerms& row, const SurfaceColumnTerms& column, SurfacePoint& point);
+bool surface_g_z_decided(double u, double v, double& z);
+// 5u rounded to double as F hands it to sin and cos (Extended 5 times u), decided likewise.
+bool five_u_decided(double u, double& w);
 SurfaceRowTerms surface_g_row_terms(double u);
 SurfaceColumnTerms surface_g_column_terms(double v);
 // G from its row and column terms; bit for bit surface_g_x, _y, _z of (row.u, column.v).

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/decided_double.h"
 #include "base/extended.h"
 #include "base/numbers.h"
 #include "config/settings.h"
@@ -56,6 +57,10 @@ ViewFrame view_frame() {
 ViewPoint project_view(double x, double y, double z) { return project_view(view_frame(), x, y, z); }
 
 ViewPoint project_view(const ViewFrame& a, double x, double y, double z) {
+    if constexpr (kSoftwareExtended) {
+        ViewPoint point;
+        if (project_view_decided(a, x, y, z, point)) return point;
+    }
     const Extended p = static_cast<Extended>(a.cos_teta) * y;
     const Extended q = static_cast<Extended>(a.sin_teta) * x;
     const Extended h = q + p;
@@ -64,6 +69,35 @@ ViewPoint project_view(const ViewFrame& a, double x, double y, double z) {
     const Extended w = (static_cast<Extended>(a.sin_fi) * y) * a.sin_teta;
     const Extended k = t - w;
     return {static_cast<double>(h), static_cast<double>(k)};
+}
+
+// NOTE: the steps of project_view, each x87 rounding bounded (see
+// base/decided_double.h): h = q + p within u (|h| + |p| + |q|); t1 =
+// (cos teta x) sin fi within u (|t1| + |sin fi| |cos teta x|), w likewise,
+// t = t1 + cos fi z and k = t - w within u (|k| + |t| + |t2|) plus theirs.
+bool project_view_decided(const ViewFrame& a, double x, double y, double z, ViewPoint& point) {
+    using decided_double::Pair;
+    if (!(decided_double::in_range(x) && decided_double::in_range(y) && decided_double::in_range(z) && decided_double::in_range(a.cos_teta) &&
+          decided_double::in_range(a.sin_teta) && decided_double::in_range(a.sin_fi) && decided_double::in_range(a.cos_fi)))
+        return false;
+    const Pair split_x = decided_double::split(x), split_y = decided_double::split(y);
+    const Pair split_cos_teta = decided_double::split(a.cos_teta), split_sin_teta = decided_double::split(a.sin_teta);
+    const Pair split_sin_fi = decided_double::split(a.sin_fi);
+    const Pair p = decided_double::two_product(a.cos_teta, split_cos_teta, y, split_y);
+    const Pair q = decided_double::two_product(a.sin_teta, split_sin_teta, x, split_x);
+    const Pair h = decided_double::plus(q, p);
+    const Pair m1 = decided_double::two_product(a.cos_teta, split_cos_teta, x, split_x);
+    const Pair t1 = decided_double::times(m1, a.sin_fi, split_sin_fi);
+    const Pair t2 = decided_double::two_product(a.cos_fi, z);
+    const Pair t = decided_double::plus(t1, t2);
+    const Pair m2 = decided_double::two_product(a.sin_fi, split_sin_fi, y, split_y);
+    const Pair w = decided_double::times(m2, a.sin_teta, split_sin_teta);
+    const Pair k = decided_double::plus(t, {-w.hi, -w.lo});
+    const double h_bound = decided_double::kStep * (std::fabs(h.hi) + std::fabs(p.hi) + std::fabs(q.hi));
+    const double k_bound =
+        decided_double::kStep * (std::fabs(k.hi) + std::fabs(t.hi) + std::fabs(t1.hi) + std::fabs(a.sin_fi) * std::fabs(m1.hi) +
+                          std::fabs(t2.hi) + std::fabs(w.hi) + std::fabs(a.sin_teta) * std::fabs(m2.hi));
+    return decided_double::rounding_if_decided(h, h_bound, point.h) && decided_double::rounding_if_decided(k, k_bound, point.k);
 }
 
 namespace {
@@ -105,8 +139,10 @@ namespace {
 // the rounding cannot reach n + 2 (or n), since the bound's ends are doubles
 // at least a double's unit away from them, far more than an Extended's
 // half unit. Between -1 and 0 the real plus 1 is decided on its own.
-[[gnu::always_inline]] inline bool decided(double scaled, double sum, int16_t& at, int16_t& after) {
-    const double bound = (2 * std::fabs(scaled) + 4 * std::fabs(sum) + 4) * 0x1p-53;
+// extra: how far the real the formula would take in place of the h (or k)
+// that gave scaled may lie from it (0 for a given h); added to the bound.
+[[gnu::always_inline]] inline bool decided(double scaled, double sum, double extra, int16_t& at, int16_t& after) {
+    const double bound = (2 * std::fabs(scaled) + 4 * std::fabs(sum) + 4) * 0x1p-53 + extra;
     if (!truncation_if_decided(sum, bound, at)) return false;
     if (sum - bound >= 0 || sum + bound <= -1) {
         after = wrap16(at + 1);
@@ -124,13 +160,39 @@ ScreenBlock to_screen_block(const ViewFrame& frame, double h, double k) {
     const double x_scaled = scale * h;
     const double y_scaled = scale * k;
     ScreenBlock block{};
-    if (decided(x_scaled, frame.xcentro + x_scaled, block.at.sx, block.after.sx) &&
-        decided(y_scaled, frame.ycentro - y_scaled, block.at.sy, block.after.sy))
+    if (decided(x_scaled, frame.xcentro + x_scaled, 0, block.at.sx, block.after.sx) &&
+        decided(y_scaled, frame.ycentro - y_scaled, 0, block.at.sy, block.after.sy))
         return block;
     // The 1 is added to the real before truncation, so near zero the block
     // can be one pixel narrow.
     const ScreenReal r = to_screen_real(frame, h, k);
     return {{truncate_to_int(r.x), truncate_to_int(r.y)}, {truncate_to_int(r.x + 1), truncate_to_int(r.y + 1)}};
+}
+
+// NOTE: h and k in plain double, the steps of project_view: each product and
+// sum rounded once (2^-53), as the x87's are (2^-64), so h lies within
+// 2^-53 (|h| + |p| + |q|) of the exact real, the x87's h as near, and
+// project_view's double, rounded from it, within 2^-53 |h| more; 2^-51 times
+// the sizes covers the three (k likewise, with the terms of its steps), and
+// 2^-1000 what an underflow would lose. tam times that is how far the real
+// that to_screen_block would take may lie from the estimate's: added to its
+// bound, the pixels decided are those of project_view and to_screen_block.
+bool screen_block_decided(const ViewFrame& a, double x, double y, double z, ScreenBlock& block) {
+    constexpr double kLargest = 0x1p500;  // no product of these by sines and tam overflows
+    if (!(std::fabs(x) <= kLargest && std::fabs(y) <= kLargest && std::fabs(z) <= kLargest)) return false;
+    const double p = a.cos_teta * y, q = a.sin_teta * x, h = q + p;
+    const double m1 = a.cos_teta * x, t1 = m1 * a.sin_fi, t2 = a.cos_fi * z, t = t1 + t2;
+    const double m2 = a.sin_fi * y, w = m2 * a.sin_teta, k = t - w;
+    const double h_error = 0x1p-51 * (std::fabs(h) + std::fabs(p) + std::fabs(q)) + 0x1p-1000;
+    const double k_error = 0x1p-51 * (std::fabs(k) + std::fabs(t) + std::fabs(t1) + std::fabs(a.sin_fi) * std::fabs(m1) +
+                                      std::fabs(t2) + std::fabs(w) + std::fabs(a.sin_teta) * std::fabs(m2)) +
+                           0x1p-1000;
+    const double scale = a.tam;
+    const double x_scaled = scale * h, y_scaled = scale * k;
+    return decided(x_scaled, a.xcentro + x_scaled, std::fabs(scale) * h_error * (1 + 0x1p-20), block.at.sx,
+                   block.after.sx) &&
+           decided(y_scaled, a.ycentro - y_scaled, std::fabs(scale) * k_error * (1 + 0x1p-20), block.at.sy,
+                   block.after.sy);
 }
 
 ScreenPoint to_screen(double h, double k) { return to_screen(screen_frame(), h, k); }

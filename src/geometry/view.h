@@ -33,6 +33,10 @@ ViewFrame view_frame();  // from the settings; one thread only
 
 ViewPoint project_view(double x, double y, double z);
 ViewPoint project_view(const ViewFrame& frame, double x, double y, double z);
+// The same decided in double arithmetic (base/decided_double.h): true with
+// the point bit for bit project_view's, or false when the bound does not
+// decide it (then project_view computes it in Extended).
+bool project_view_decided(const ViewFrame& frame, double x, double y, double z, ViewPoint& point);
 ScreenReal to_screen_real(double h, double k);
 ScreenReal to_screen_real(const ViewFrame& frame, double h, double k);
 // The pixel of a view-plane point: to_screen_real truncated.
@@ -48,3 +52,7 @@ struct ScreenBlock {
 // Both decided in double where that provably gives the same, else in extended precision.
 ScreenBlock to_screen_block(double h, double k);
 ScreenBlock to_screen_block(const ViewFrame& frame, double h, double k);
+// The block of a 3D point, to_screen_block of project_view's point, decided
+// in double from x, y, z directly: true with block set, or false when the
+// bound does not decide it (then the two must be computed).
+bool screen_block_decided(const ViewFrame& frame, double x, double y, double z, ScreenBlock& block);

@@ -16,11 +16,16 @@ struct BlockPixels {
     ScreenPoint pixels[4];
 };
 // For a frame taken before (any thread).
+// NOTE: where Extended is the software format, the block is first decided
+// in double from the point itself.
 inline BlockPixels block_pixels(const ViewFrame& frame, double x, double y, double z) {
-    const ViewPoint view = project_view(frame, x, y, z);
-    // The 1 is added to the real before truncation, so near zero the block
-    // can be one pixel narrow.
-    const ScreenBlock b = to_screen_block(frame, view.h, view.k);
+    ScreenBlock b{};
+    if (!(kSoftwareExtended && screen_block_decided(frame, x, y, z, b))) {
+        const ViewPoint view = project_view(frame, x, y, z);
+        // The 1 is added to the real before truncation, so near zero the block
+        // can be one pixel narrow.
+        b = to_screen_block(frame, view.h, view.k);
+    }
     return {{b.at, b.after, {b.after.sx, b.at.sy}, {b.at.sx, b.after.sy}}};
 }
 // For the view in force.

@@ -251,6 +251,45 @@ TEST(PointCheckOutcome, VerdictAndDistancesAreThoseOfTheSixComparisons) {
     EXPECT_GT(failed, 10000);
 }
 
+// The check in double arithmetic (the software Extended's fast path) is the
+// check's outcome bit for bit wherever it takes the point: points near the
+// curve at the data's six decimals (the differences mostly exact), points
+// at the tolerance, and fields of every size, infinite or not a number.
+TEST(PointCheckOutcome, TheCheckInDoubleIsTheExtendedOneWhereItDecides) {
+    std::mt19937_64 rng(1979);
+    std::uniform_real_distribution<double> near(-0.15, 0.15);
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const Listed base = intersection_near(-0.7);
+    const auto six_decimals = [](double x) { return std::round(x * 1e6) / 1e6; };
+    int decided = 0;
+    for (int i = 0; i < 300000; ++i) {
+        double v[7] = {base.x + near(rng), base.y + near(rng), base.z + near(rng), base.uF + near(rng) * 0.01,
+                       base.vF + near(rng) * 0.01, base.uG + near(rng), base.vG + near(rng)};
+        if (i % 2 == 0) {
+            for (double& field : v) field = six_decimals(field);
+        }
+        if (i % 7 == 0) v[i % 3] = surface_g_x(v[5], v[6]) + ((i % 14 == 0) ? 0.1 : -0.1);
+        if (i % 11 == 0) v[i % 7] = (i % 2) ? nan : (i % 3 ? inf : std::ldexp(near(rng), 900));
+        const SurfacePoint f = surface_f_point(v[3], v[4]);
+        const double gx = surface_g_x(v[5], v[6]), gy = surface_g_y(v[5], v[6]), gz = surface_g_z(v[5], v[6]);
+        PointCheck fast{};
+        if (!check_point_in_double(v[0], v[1], v[2], f, gx, gy, gz, fast)) continue;
+        ++decided;
+        const PointCheck full = check_point(v[0], v[1], v[2], f, v[5], v[6]);
+        ASSERT_EQ(fast.passed, full.passed) << i;
+        // The bits: a distance's ten bytes, a double's eight.
+        const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, 8 + (sizeof a > 8 ? 2 : 0)) == 0; };
+        ASSERT_TRUE(same(fast.distance_f, full.distance_f) && same(fast.distance_g, full.distance_g) &&
+                    same(fast.distance_fg, full.distance_fg))
+            << i;
+        ASSERT_TRUE(same(fast.nearest_f, full.nearest_f) && same(fast.nearest_g, full.nearest_g) &&
+                    same(fast.nearest_fg, full.nearest_fg))
+            << i;
+    }
+    // Many are taken (those whose differences are all exact: Sterbenz's, within a factor of 2).
+    EXPECT_GT(decided, 30000);
+}
+
 // The verdict alone is decided in double where that provably agrees with the
 // extended differences: here every one of the six comparisons meets listed
 // values at and next to surface value +/- 0.1, at magnitudes where doubles are

@@ -200,6 +200,9 @@ describe("the web build in headless chromium", () => {
     const many = [lines[0], ...Array.from({ length: 150 }, () => points).flat(), ""].join("\n");
     const few = [lines[0], ...points.slice(0, 200), ""].join("\n");
     const dir = exampleFolder({ "muitos.txt": many, "poucos.txt": few });
+    // A slow machine, so that the long drawing is still going on however fast the program is here.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: 8 });
     await page.setInputFiles("#data-file", path.join(dir, "muitos.txt"));
     await page.waitForFunction(() => document.getElementById("in-force").textContent.includes("muitos.txt"));
     assert.equal(await waitForState(page, ["drawing"]), "drawing");
@@ -214,6 +217,7 @@ describe("the web build in headless chromium", () => {
     await page.setInputFiles("#data-file", path.join(dir, "poucos.txt"));
     await page.waitForFunction(() => document.getElementById("in-force").textContent.includes("poucos.txt"));
     assert.equal(await waitForState(page, ["exploring"]), "exploring");
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
     const seen = (await page.evaluate(() => [...window.seenStates, document.getElementById("screen").dataset.state]))
       .filter((state, i, all) => i === 0 || state !== all[i - 1]);
     assert.deepEqual(seen, ["drawing", "ended", "drawing", "exploring"], "the long drawing was not ended at once");

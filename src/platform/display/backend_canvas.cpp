@@ -7,7 +7,7 @@
 // answering while the program draws or waits.
 //
 // The page's side is the object Module.encontroPage (web/page.js): open, show,
-// nextEvent, setState and setTitle. The canvas's data-state tells where the run is:
+// nextEvent, quitAsked, wait, setState and setTitle. The canvas's data-state tells where the run is:
 // "drawing" from the start, then "exploring" (the mouse loop) or "waiting"
 // (the final key wait), then "ended" when graphics close.
 #include <emscripten.h>
@@ -42,14 +42,14 @@ EM_JS(void, page_set_title, (const char* title), { Module.encontroPage.setTitle(
 // One turn of the browser's event loop without a timer: a timer of 0 ms that
 // is set again from its own callback waits at least 4 ms, which a long
 // drawing that yields often would spend idle. A message posted to itself
-// runs as soon as the browser has handled the tasks queued before it.
-EM_ASYNC_JS(void, page_yield, (), {
-    await new Promise((resolve) => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => resolve();
-        channel.port2.postMessage(0);
-    });
-});
+// runs as soon as the browser has handled the tasks queued before it
+// (web/library_page.js).
+extern "C" void page_yield();
+
+// Waits until the page queues an event or asks the run to end, or until
+// wait_ms have passed: input wakes the wait at once, as it does a window's
+// (web/library_page.js).
+extern "C" void page_wait(int wait_ms);
 
 namespace platform {
 
@@ -121,8 +121,11 @@ public:
         // taken with a timer's turn every 100 ms; it was with one every 50 ms),
         // so a timer's turn still comes every kTimerTurnMs.
         const double now = emscripten_get_now();
-        if (wait_ms > 0 || now - last_timer_turn_ >= kTimerTurnMs) {
-            emscripten_sleep(wait_ms > 0 ? static_cast<unsigned>(wait_ms) : 0u);
+        if (wait_ms > 0) {
+            page_wait(wait_ms);
+            last_timer_turn_ = emscripten_get_now();
+        } else if (now - last_timer_turn_ >= kTimerTurnMs) {
+            emscripten_sleep(0);
             last_timer_turn_ = emscripten_get_now();
         } else {
             page_yield();
