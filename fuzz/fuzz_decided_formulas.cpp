@@ -15,16 +15,10 @@
 
 namespace {
 
-class Bytes {
+// The input's bytes, and doubles made of them.
+class Bytes : public fuzz::InputBytes {
 public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool done() const { return pos_ >= size_; }
-    uint8_t next() { return pos_ < size_ ? data_[pos_++] : 0; }
-    uint64_t word() {
-        uint64_t value = 0;
-        for (int i = 0; i < 8; ++i) value = (value << 8) | next();
-        return value;
-    }
+    using InputBytes::InputBytes;
     // A double: any bits, or one of the data's sizes (up to 8 in size, at
     // most six decimals), or a float, as the kind says.
     double number(uint8_t kind) {
@@ -36,11 +30,6 @@ public:
             default: return std::ldexp(static_cast<double>(bits >> 11), -53 - static_cast<int>(bits % 7));
         }
     }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
 };
 
 bool same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }

@@ -13,22 +13,7 @@
 
 namespace {
 
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool done() const { return pos_ >= size_; }
-    uint8_t next() { return pos_ < size_ ? data_[pos_++] : 0; }
-    uint64_t word(int bytes) {
-        uint64_t value = 0;
-        for (int i = 0; i < bytes; ++i) value = (value << 8) | next();
-        return value;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
+using Bytes = fuzz::InputBytes;
 
 SoftExtended operand(Bytes& in, bool as_double) {
     if (as_double) return SoftExtended(std::bit_cast<double>(in.word(8)));

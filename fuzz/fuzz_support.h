@@ -35,6 +35,25 @@ namespace fuzz {
         }                                                                                \
     } while (0)
 
+// The fuzz input read as a stream of bytes; zeros once it is used up.
+class InputBytes {
+public:
+    InputBytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool done() const { return pos_ >= size_; }
+    uint8_t next() { return pos_ < size_ ? data_[pos_++] : 0; }
+    // The next bytes (at most 8) as one number, the first the highest.
+    uint64_t word(int bytes = 8) {
+        uint64_t value = 0;
+        for (int i = 0; i < bytes; ++i) value = (value << 8) | next();
+        return value;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
 // A file name private to this process (several workers may run at once).
 inline std::string scratch_file(const char* stem) {
     const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
