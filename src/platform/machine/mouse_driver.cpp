@@ -176,6 +176,25 @@ PointerImage mouse_pointer_image() {
     return image;
 }
 
+// Services 5 and 6: the buttons' status, and of button BX how many presses
+// (releases) came since the service last asked, and where the last one was;
+// the count starts again. Before the first since reset the place is (0, 0);
+// a button number the driver does not have has none, at (0, 0).
+static void report_button_events(MouseRegs& regs, uint16_t counts[], const int xs[], const int ys[]) {
+    regs.ax = status_buttons();
+    if (regs.bx >= kButtonCount) {
+        regs.bx = 0;
+        regs.cx = 0;
+        regs.dx = 0;
+        return;
+    }
+    const int index = regs.bx;
+    regs.bx = counts[index];
+    regs.cx = static_cast<uint16_t>(xs[index]);
+    regs.dx = static_cast<uint16_t>(ys[index]);
+    counts[index] = 0;
+}
+
 // The driver itself: answers one service in the registers.
 static void driver_interrupt(MouseRegs& regs) {
     switch (regs.ax) {
@@ -214,38 +233,12 @@ static void driver_interrupt(MouseRegs& regs) {
         regs.cx = static_cast<uint16_t>(driver.x);
         regs.dx = static_cast<uint16_t>(driver.y);
         break;
-    case 5: {  // Press information of button BX
-        regs.ax = status_buttons();
-        // A button number the driver does not have has no presses, at (0, 0).
-        if (regs.bx >= kButtonCount) {
-            regs.bx = 0;
-            regs.cx = 0;
-            regs.dx = 0;
-            break;
-        }
-        int index = regs.bx;
-        regs.bx = driver.presses[index];
-        // Before the first press since reset the position reported is (0, 0).
-        regs.cx = static_cast<uint16_t>(driver.press_x[index]);
-        regs.dx = static_cast<uint16_t>(driver.press_y[index]);
-        driver.presses[index] = 0;
+    case 5:  // Press information of button BX
+        report_button_events(regs, driver.presses, driver.press_x, driver.press_y);
         break;
-    }
-    case 6: {  // Release information of button BX, as service 5 tells of presses
-        regs.ax = status_buttons();
-        if (regs.bx >= kButtonCount) {
-            regs.bx = 0;
-            regs.cx = 0;
-            regs.dx = 0;
-            break;
-        }
-        int index = regs.bx;
-        regs.bx = driver.releases[index];
-        regs.cx = static_cast<uint16_t>(driver.release_x[index]);
-        regs.dx = static_cast<uint16_t>(driver.release_y[index]);
-        driver.releases[index] = 0;
+    case 6:  // Release information of button BX, as service 5 tells of presses
+        report_button_events(regs, driver.releases, driver.release_x, driver.release_y);
         break;
-    }
     case 7:  // Column range CX..DX
         set_range(regs.cx, regs.dx, driver.min_x, driver.max_x);
         break;
