@@ -245,30 +245,27 @@ struct Grid {
 class BaseTerms {
 public:
     BaseTerms(const Grid& grid, int64_t i0, int64_t j0) : grid_(grid), i0_(i0), j0_(j0) {}
-    const HeightRow& row(int64_t i) {
-        const size_t at = static_cast<size_t>(i - i0_);
-        if (!row_made_[at]) {
-            const int64_t anchor = i - i % kBlock;
-            rows_[at] = anchor == i || i == grid_.u.cells
-                            ? height_row(grid_.u.sampled_at(i))
-                            : height_row_moved(row(anchor), grid_.u.at(i) - grid_.u.at(anchor));
-            row_made_[at] = true;
-        }
-        return rows_[at];
-    }
+    const HeightRow& row(int64_t i) { return line(rows_, row_made_, i0_, i, grid_.u, height_row, height_row_moved); }
     const HeightColumn& column(int64_t j) {
-        const size_t at = static_cast<size_t>(j - j0_);
-        if (!column_made_[at]) {
-            const int64_t anchor = j - j % kBlock;
-            columns_[at] = anchor == j || j == grid_.v.cells
-                               ? height_column(grid_.v.sampled_at(j))
-                               : height_column_moved(column(anchor), grid_.v.at(j) - grid_.v.at(anchor));
-            column_made_[at] = true;
-        }
-        return columns_[at];
+        return line(columns_, column_made_, j0_, j, grid_.v, height_column, height_column_moved);
     }
 
 private:
+    // Line i's terms, of the lines from first on along axis.
+    template <class Terms>
+    static const Terms& line(Terms* lines, bool* made, int64_t first, int64_t i, const Axis& axis,
+                             Terms (*at_place)(double), Terms (*turned)(const Terms&, double)) {
+        const size_t at = static_cast<size_t>(i - first);
+        if (!made[at]) {
+            const int64_t anchor = i - i % kBlock;
+            lines[at] = anchor == i || i == axis.cells
+                            ? at_place(axis.sampled_at(i))
+                            : turned(line(lines, made, first, anchor, axis, at_place, turned), axis.at(i) - axis.at(anchor));
+            made[at] = true;
+        }
+        return lines[at];
+    }
+
     const Grid& grid_;
     int64_t i0_, j0_;
     HeightRow rows_[kBaseSide + 1];
