@@ -65,9 +65,137 @@
   // The file names that the program can take (it refuses longer ones).
   const MAX_NAME_LENGTH = 99;
 
-  // The files of the next run: the data file, the configuration and the
-  // subdivision (each { name, bytes, source }), and other dropped files.
+  // The files of the next run: the data file ({ name, feed, source }), the
+  // configuration and the subdivision (each { name, bytes, source }), and
+  // other dropped files.
   const files = { data: null, config: null, subdivision: null, others: [] };
+
+  // Error numbers of the program's file system (WASI's).
+  const EAGAIN = 6, EIO = 29;
+  const POLLIN = 1, POLLERR = 8;
+
+  // The data file's bytes as they come. An opened file is read in slices by a
+  // worker (file_reader.js) while the program already reads the first ones,
+  // so that the run need not wait until the browser has read the whole file;
+  // the slices are kept for the next runs of the same file.
+  class DataFeed {
+    constructor(size) {
+      this.size = size;
+      this.slices = [];  // Uint8Arrays, in order
+      this.starts = [];  // where each slice starts in the file
+      this.arrived = 0;
+      this.ended = false;
+      this.error = null;
+    }
+
+    static ofBytes(bytes) {
+      const feed = new DataFeed(bytes.length);
+      feed.take(bytes);
+      feed.ended = true;
+      return feed;
+    }
+
+    static ofFile(file) {
+      const feed = new DataFeed(file.size);
+      const id = ++DataFeed.lastId;
+      const reader = DataFeed.reader();
+      if (!reader) {
+        feed.readHere(file);
+        return feed;
+      }
+      // The worker leaves the file it was reading for this one.
+      DataFeed.feeds.clear();
+      DataFeed.feeds.set(id, feed);
+      reader.postMessage({ id, file });
+      return feed;
+    }
+
+    // The one worker that reads opened files, made when first needed; null
+    // where the browser cannot make it (the feed then reads on the page).
+    static reader() {
+      if (DataFeed.worker === undefined) {
+        try {
+          DataFeed.worker = new Worker("file_reader.js");
+          DataFeed.worker.onmessage = (event) => {
+            const { id, bytes, end, error } = event.data;
+            const feed = DataFeed.feeds.get(id);
+            if (!feed) return;
+            if (bytes) feed.take(new Uint8Array(bytes));
+            if (end) feed.ended = true;
+            if (error !== undefined) feed.error = error;
+            if (end || error !== undefined) DataFeed.feeds.delete(id);
+          };
+        } catch {
+          DataFeed.worker = null;
+        }
+      }
+      return DataFeed.worker;
+    }
+
+    async readHere(file) {
+      try {
+        for (let at = 0; at < file.size; at += 4 << 20) {
+          this.take(new Uint8Array(await file.slice(at, at + (4 << 20)).arrayBuffer()));
+        }
+        this.ended = true;
+      } catch (error) {
+        this.error = error.message || String(error);
+      }
+    }
+
+    take(bytes) {
+      if (bytes.length === 0) return;
+      this.starts.push(this.arrived);
+      this.slices.push(bytes);
+      this.arrived += bytes.length;
+    }
+
+    // Copies up to length bytes from position on into buffer at offset; the
+    // count (0 at the end), or null when they have not come yet.
+    copy(buffer, offset, length, position) {
+      if (position >= this.arrived) return this.ended || this.error !== null ? 0 : null;
+      let low = 0, high = this.slices.length - 1;
+      while (low < high) {
+        const middle = (low + high + 1) >> 1;
+        if (this.starts[middle] <= position) low = middle;
+        else high = middle - 1;
+      }
+      let copied = 0;
+      for (let index = low; index < this.slices.length && copied < length; ++index) {
+        const slice = this.slices[index];
+        const from = position + copied - this.starts[index];
+        const count = Math.min(slice.length - from, length - copied);
+        buffer.set(slice.subarray(from, from + count), offset + copied);
+        copied += count;
+      }
+      return copied;
+    }
+
+    // The feed as a device of the run's file system: reads take what has
+    // come and say "not yet" (EAGAIN) otherwise, so the program waits for the
+    // rest as it does for a pipe, letting the page run meanwhile; a failed
+    // read of the file is the program's read error.
+    install(fs, name) {
+      const feed = this;
+      const device = fs.makedev(200, 0);
+      fs.registerDevice(device, {
+        read(stream, buffer, offset, length, position) {
+          const copied = feed.copy(buffer, offset, length, position);
+          if (copied === null) throw new fs.ErrnoError(EAGAIN);
+          if (copied === 0 && feed.error !== null && !feed.ended) throw new fs.ErrnoError(EIO);
+          return copied;
+        },
+        poll(stream) {
+          if (feed.error !== null) return POLLIN | POLLERR;
+          return stream.position < feed.arrived || feed.ended ? POLLIN : 0;
+        },
+      });
+      fs.mkdev(name, 0o444, device);
+    }
+  }
+  DataFeed.lastId = 0;
+  DataFeed.feeds = new Map();  // the feeds being read by the worker, by id
+  DataFeed.worker = undefined;
 
   let compiledProgram = null;  // the compiled WebAssembly module, shared by every run
   let programHelp = "";        // the program's --help, which names the options it has
@@ -201,7 +329,7 @@
       const format = "Each line after the optional header holds one point as seven numbers, (x y z) (uF vF) " +
         "(uG vG): the point, its parameters on F and its parameters on G.";
       let text = "";
-      if (files.data.bytes.length === 0) text = `${name} is empty: there is no point to check.`;
+      if (files.data.feed.size === 0) text = `${name} is empty: there is no point to check.`;
       else if (json.points === 0) text = `${name} holds no point to check. ${format}`;
       else if (json.points === json.incomplete) text = `No line of ${name} holds a point. ${format}`;
       notice.textContent = text;
@@ -460,18 +588,19 @@
   // own name, the configuration as encontro.cfg (next to the program, as it
   // looks for it), the subdivision as subdiv.txt and under its own name (a
   // configuration may name it so), and every other dropped file by its name.
-  // NOTE: the data file's bytes are handed over, not copied (the program only
-  // reads it, and a copy of a large file is a good part of a run's start).
+  // NOTE: the data file is the feed's device: the program reads it as it
+  // comes, never copied whole into the file system.
   function writeFiles(fs, names) {
     fs.mkdir("/run");
     fs.chdir("/run");
     const written = new Set();
-    const write = (name, bytes, lend = false) => {
+    const write = (name, bytes) => {
       if (!name || name.length > MAX_NAME_LENGTH || written.has(name)) return;
       written.add(name);
-      fs.writeFile(name, bytes, { canOwn: lend });
+      fs.writeFile(name, bytes);
     };
-    write(names.data, files.data.bytes, true);
+    written.add(names.data);
+    files.data.feed.install(fs, names.data);
     if (files.config) write(CONFIG_NAME, files.config.bytes);
     if (files.subdivision) {
       write(SUBDIVISION_NAME, files.subdivision.bytes);
@@ -520,14 +649,16 @@
 
   async function takeReadFiles(list, source) {
     const others = [];
-    let data = null;
+    let dataFile = null;
     for (const file of list) {
-      const read = await readFile(file, source);
-      if (file.name === CONFIG_NAME) files.config = read;
-      else if (file.name === SUBDIVISION_NAME) files.subdivision = read;
-      else if (!data) data = read;
-      else others.push(read);
+      if (file.name === CONFIG_NAME) files.config = await readFile(file, source);
+      else if (file.name === SUBDIVISION_NAME) files.subdivision = await readFile(file, source);
+      else if (!dataFile) dataFile = file;
+      else others.push(await readFile(file, source));
     }
+    // NOTE: the data file's reading starts here, with nothing to wait for
+    // between it and the run it is for.
+    const data = dataFile ? { name: dataFile.name, feed: DataFeed.ofFile(dataFile), source } : null;
     if (data) files.data = data;
     if (others.length > 0 || data) files.others = others;
     if (data || files.config || files.subdivision) await restart();
@@ -728,7 +859,8 @@
         programHelp = help;
         offerOptions();
       });
-      Object.assign(files, { data, config, subdivision, others: [] });
+      Object.assign(files, { data: { name: data.name, feed: DataFeed.ofBytes(data.bytes), source: data.source },
+        config, subdivision, others: [] });
       fitCanvas();
       await restart();
     } catch (error) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "base/shown_text.h"
+#include "platform/system/input_wait.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void PointSource::finish() {
 bool PointSource::wait_for(int fd, int ms) {
     pollfd fds[2] = {{wake_[0], POLLIN, 0}, {fd, POLLIN, 0}};
     const nfds_t count = fd >= 0 ? 2 : 1;
-    const int ready = ::poll(fds, count, ms);
+    const int ready = platform::wait_for_input(fds, count, ms);
     if (ready <= 0) return false;  // a time-out, or a caught signal: the caller looks again
     // NOTE: a hang-up counts as readable: the read that follows sees the end.
     return count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;

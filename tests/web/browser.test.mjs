@@ -260,6 +260,75 @@ describe("the web build in headless chromium", () => {
     await page.close();
   });
 
+  // The data file is read in slices beside the run; a file of several slices,
+  // with lines cut between them, read by the page's worker and, where the
+  // page has none, by the page itself.
+  const readers = [
+    { name: "the reader worker", setUp: async () => {} },
+    { name: "no worker (the page reads the slices)", setUp: (page) => page.addInitScript(() => {
+      window.Worker = function Worker() { throw new Error("no workers here"); };
+    }) },
+  ];
+  for (const reader of readers) {
+    test(`a file of many slices, read by ${reader.name}: the native report and picture, and again from the kept slices`, async () => {
+      const page = await browser.newPage();
+      await reader.setUp(page);
+      await page.goto(`${site.origin}/`);
+      await waitForState(page, ["exploring"]);
+      const lines = fs.readFileSync(path.join(examplesDir, "dados.txt"), "latin1").split("\n");
+      const points = lines.slice(1).filter((line) => line.trim() !== "");
+      // About 14 MB: four slices, and a last one.
+      const big = [lines[0], ...Array.from({ length: 70 }, () => points).flat(), ""].join("\n");
+      const dir = exampleFolder({ "grande.txt": big });
+      const native = runNative(dir, ["--report", "grande.txt"]);
+      assert.match(native.stdout, /205380 points/);
+      const snapshot = nativeSnapshot(dir, ["grande.txt"], []);
+      await page.setInputFiles("#data-file", path.join(dir, "grande.txt"));
+      await page.waitForFunction(() => document.getElementById("in-force").textContent.includes("grande.txt"));
+      for (const run of ["first", "again"]) {
+        assert.equal(await waitForState(page, ["exploring"]), "exploring", `${run} run`);
+        await waitForPicture(page, snapshot, pointerBox(ARROW, 320, 240));
+        assert.equal(await page.$eval("#report", (pre) => pre.textContent), native.stdout.replace(/\n$/, ""),
+          `${run} run`);
+        await page.keyboard.press("q");
+        assert.equal(await waitForState(page, ["ended"]), "ended");
+        if (run === "first") await page.click("#run-again");
+      }
+      await page.close();
+    });
+  }
+
+  test("a data file changed on disk after it was chosen: the program's read error, and the run ends", async () => {
+    const page = await openPage();
+    await waitForState(page, ["exploring"]);
+    const dir = exampleFolder();
+    const file = path.join(dir, "mudado.txt");
+    fs.writeFileSync(file, `x y z uF vF uG vG\n${"(1 2 3) (0.5 0.5) (1 2)\n".repeat(1000)}`);
+    // The browser's File is taken first, the file changed after: its reading then fails.
+    await page.evaluate(() => {
+      const input = document.createElement("input");
+      input.type = "file";
+      input.id = "chosen-before";
+      document.body.append(input);
+    });
+    await page.setInputFiles("#chosen-before", file);
+    fs.writeFileSync(file, "changed\n");
+    const later = new Date(Date.now() + 10000);
+    fs.utimesSync(file, later, later);
+    await page.evaluate(() => {
+      const input = document.getElementById("data-file");
+      const transfer = new DataTransfer();
+      transfer.items.add(document.getElementById("chosen-before").files[0]);
+      input.files = transfer.files;
+      input.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    assert.equal(await waitForState(page, ["ended"]), "ended");
+    assert.equal(await page.$eval("#messages", (element) => element.textContent),
+      "encontro: cannot read mudado.txt: I/O error");
+    assert.equal(await page.isVisible("#run-again"), true);
+    await page.close();
+  });
+
   test("the README's screenshot: the example explored in F's window", async (context) => {
     const file = process.env.ENCONTRO_WEB_SCREENSHOT;
     if (!file) {
