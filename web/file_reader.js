@@ -5,6 +5,9 @@
 //   in:  { id, file }           out: { id, bytes } ..., then { id, end: true } or { id, error }
 "use strict";
 
+// NOTE: the first slice is small, so that the program has its first lines
+// soon; the rest are large, since each costs a message and a turn.
+const FIRST_SLICE_BYTES = 1 << 20;
 const SLICE_BYTES = 4 << 20;
 let reading = 0;
 
@@ -12,8 +15,10 @@ onmessage = async (event) => {
   const { id, file } = event.data;
   reading = id;
   try {
-    for (let at = 0; at < file.size; at += SLICE_BYTES) {
-      const bytes = await file.slice(at, at + SLICE_BYTES).arrayBuffer();
+    for (let at = 0; at < file.size;) {
+      const end = at + (at === 0 ? FIRST_SLICE_BYTES : SLICE_BYTES);
+      const bytes = await file.slice(at, end).arrayBuffer();
+      at = end;
       if (reading !== id) return;
       postMessage({ id, bytes }, [bytes]);
     }

@@ -1,6 +1,7 @@
-// JavaScript library of the web build (linked with --js-library): the canvas
-// backend's two ways of letting the browser run, both Asyncify imports (see
-// CMakeLists.txt).
+// JavaScript library of the web build (linked with --js-library): the ways
+// the program lets the browser run, all Asyncify imports (see CMakeLists.txt):
+// the canvas backend's wait for input and turn of the event loop, and the
+// wait for more of the data file.
 // NOTE: the program resumes as from a timer's callback (callUserCallback, as
 // emscripten_sleep's timer does), so that a run that ends after it exits;
 // resumed from a promise's callback it would end but never exit.
@@ -13,6 +14,16 @@ mergeInto(LibraryManager.library, {
   page_wait: function (wait_ms) {
     Asyncify.handleSleep((wakeUp) => {
       if (!Module.encontroPage.wait(wait_ms, () => callUserCallback(wakeUp))) wakeUp();
+    });
+  },
+  // Sleeps until more of the data file has come from the page (or its end),
+  // the page asks the run to end, or wait_ms have passed (no limit when
+  // wait_ms < 0); Module.encontroPage.waitForData returns false when the end
+  // is asked for already.
+  page_wait_for_data__deps: ["$callUserCallback"],
+  page_wait_for_data: function (wait_ms) {
+    Asyncify.handleSleep((wakeUp) => {
+      if (!Module.encontroPage.waitForData(wait_ms, () => callUserCallback(wakeUp))) wakeUp();
     });
   },
   // One turn of the browser's event loop: a message posted to itself.

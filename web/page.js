@@ -86,6 +86,7 @@
       this.arrived = 0;
       this.ended = false;
       this.error = null;
+      this.waiter = null;  // called once when more has come, or the end
     }
 
     static ofBytes(bytes) {
@@ -121,8 +122,8 @@
             const feed = DataFeed.feeds.get(id);
             if (!feed) return;
             if (bytes) feed.take(new Uint8Array(bytes));
-            if (end) feed.ended = true;
-            if (error !== undefined) feed.error = error;
+            if (end) feed.end();
+            if (error !== undefined) feed.fail(error);
             if (end || error !== undefined) DataFeed.feeds.delete(id);
           };
         } catch {
@@ -137,9 +138,9 @@
         for (let at = 0; at < file.size; at += 4 << 20) {
           this.take(new Uint8Array(await file.slice(at, at + (4 << 20)).arrayBuffer()));
         }
-        this.ended = true;
+        this.end();
       } catch (error) {
-        this.error = error.message || String(error);
+        this.fail(error.message || String(error));
       }
     }
 
@@ -148,6 +149,23 @@
       this.starts.push(this.arrived);
       this.slices.push(bytes);
       this.arrived += bytes.length;
+      this.wake();
+    }
+
+    end() {
+      this.ended = true;
+      this.wake();
+    }
+
+    fail(message) {
+      this.error = message;
+      this.wake();
+    }
+
+    wake() {
+      const waiter = this.waiter;
+      this.waiter = null;
+      if (waiter) waiter();
     }
 
     // Copies up to length bytes from position on into buffer at offset; the
@@ -287,6 +305,7 @@
         },
         nextEvent: () => this.queue.shift() || null,
         wait: (ms, resume) => this.waitForInput(ms, resume),
+        waitForData: (ms, resume) => this.waitForData(ms, resume),
         quitAsked: () => {
           const asked = this.quitAsked;
           this.quitAsked = false;
@@ -359,6 +378,21 @@
       return true;
     }
 
+    // The program's wait for more of the data file: resume() after ms (none
+    // when ms < 0), or as soon as more has come, or the end is asked for.
+    waitForData(ms, resume) {
+      if (this.quitAsked) return false;
+      const feed = this.feed;
+      const timer = ms >= 0 ? setTimeout(() => this.wakeUp(), ms) : null;
+      this.wake = () => {
+        clearTimeout(timer);
+        feed.waiter = null;
+        resume();
+      };
+      feed.waiter = () => this.wakeUp();
+      return true;
+    }
+
     wakeUp() {
       const wake = this.wake;
       this.wake = null;
@@ -425,6 +459,7 @@
       const output = [];
       const errors = [];
       const names = fileNames();
+      this.feed = files.data.feed;
       const chosen = chosenOptions();
       this.interactive = chosen.includes("--interactive");
       const messages = new MessageLines((line) => {
@@ -448,7 +483,7 @@
         // so the program writes no terminal line (the read's progress) there.
         stderr: (byte) => messages.take(byte),
         preRun: [(module) => {
-          writeFiles(module.FS, names);
+          writeFiles(module.FS, names, this.feed);
           module.FS.mkdir(OUTPUT_DIR);
           Object.assign(module.ENV, screenMode());
         }],
@@ -590,7 +625,7 @@
   // configuration may name it so), and every other dropped file by its name.
   // NOTE: the data file is the feed's device: the program reads it as it
   // comes, never copied whole into the file system.
-  function writeFiles(fs, names) {
+  function writeFiles(fs, names, feed) {
     fs.mkdir("/run");
     fs.chdir("/run");
     const written = new Set();
@@ -600,7 +635,7 @@
       fs.writeFile(name, bytes);
     };
     written.add(names.data);
-    files.data.feed.install(fs, names.data);
+    feed.install(fs, names.data);
     if (files.config) write(CONFIG_NAME, files.config.bytes);
     if (files.subdivision) {
       write(SUBDIVISION_NAME, files.subdivision.bytes);
@@ -853,6 +888,8 @@
         fetchExample("dados.txt"), fetchExample(CONFIG_NAME), fetchExample(SUBDIVISION_NAME),
       ]);
       compiledProgram = program;
+      // The reader of opened files starts now, not with the first one.
+      DataFeed.reader();
       // The options are learnt beside the example's run; their boxes stay
       // disabled until then.
       readProgramHelp().then((help) => {
