@@ -68,6 +68,15 @@ int16_t mouse_read_with_wheel(int16_t& x, int16_t& y, int16_t& notches) {
     return 3;
 }
 
+void mouse_wheel_place(int16_t& x, int16_t& y, int16_t& buttons) {
+    MouseRegs regs;
+    regs.ax = 0x12;
+    mouse_interrupt(regs);
+    x = as_signed(regs.cx);
+    y = as_signed(regs.dx);
+    buttons = as_signed(regs.bx);
+}
+
 int16_t mouse_releases(int16_t button, int16_t& x, int16_t& y) {
     MouseRegs regs;
     regs.ax = 6;

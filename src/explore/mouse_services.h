@@ -25,6 +25,9 @@ int16_t mouse_wheel_on();
 // As mouse_read, with the wheel's notches since the last read (positive away
 // from the user) in notches; 0 until mouse_wheel_on.
 int16_t mouse_read_with_wheel(int16_t& x, int16_t& y, int16_t& notches);
+// Where the notches of the last mouse_read_with_wheel were turned (the first
+// of them), and the buttons held then (bit 0 left, 1 right, 2 middle).
+void mouse_wheel_place(int16_t& x, int16_t& y, int16_t& buttons);
 // Releases of button (0 left, 1 right, 2 middle) since the last ask, and
 // where the last one was, in (x, y) (left alone when there was none).
 int16_t mouse_releases(int16_t button, int16_t& x, int16_t& y);

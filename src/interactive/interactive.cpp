@@ -148,11 +148,42 @@ void follow_drag(Session& s, int16_t x, int16_t y) {
     if (s.drag == Drag::move) change_view(s, moved_view(s.drag_start, x - s.press_x, y - s.press_y));
 }
 
+// The drag under way ends where its button was released (the pointer at
+// (x, y), when the driver saw no release). NOTE: a window delivers the last
+// moves, the release and the moves after it in one go when they come fast.
+void end_drag(Session& s, int16_t x, int16_t y) {
+    int16_t release_x = x, release_y = y;
+    mouse_releases(s.drag_button, release_x, release_y);
+    follow_drag(s, release_x, release_y);
+    // A press that did not move is a click, which pins the point under it.
+    if (!s.dragged) pin(s, point_near(s.press_x, s.press_y));
+    s.drag = Drag::none;
+}
+
+// Notches of the wheel zoom about the place where it was turned, in their
+// order with a drag, however many events one reading takes in: turned while
+// the drag's button was held, they zoom the view the drag has reached, and
+// the drag goes on from there; turned after its release, the drag ends first.
+void wheel_pass(Session& s, int16_t notches, int16_t x, int16_t y) {
+    int16_t at_x = x, at_y = y, held = 0;
+    mouse_wheel_place(at_x, at_y, held);
+    if (s.drag != Drag::none) {
+        if (((held >> s.drag_button) & 1) == 0) end_drag(s, x, y);
+        else follow_drag(s, at_x, at_y);
+    }
+    change_view(s, zoomed_view(view_in_force(), notches, at_x, at_y));
+    if (s.drag != Drag::none) {
+        s.drag_start = view_in_force();
+        s.press_x = at_x;
+        s.press_y = at_y;
+    }
+}
+
 // One reading of the mouse: the wheel, then a drag begun, under way or ended.
 void mouse_pass(Session& s) {
     int16_t x = 0, y = 0, notches = 0;
     const int16_t button = mouse_read_with_wheel(x, y, notches);
-    if (notches != 0) change_view(s, zoomed_view(view_in_force(), notches, x, y));
+    if (notches != 0) wheel_pass(s, notches, x, y);
     const bool down = button == 0 || button == 1;
     if (s.drag == Drag::none && down) {
         s.press_x = x;
@@ -167,15 +198,7 @@ void mouse_pass(Session& s) {
     } else if (s.drag != Drag::none && down) {
         follow_drag(s, x, y);
     } else if (s.drag != Drag::none) {
-        // Released. NOTE: a window delivers the last moves, the release and the
-        // moves after it in one go when they come fast, so the drag ends where
-        // the button was released (the pointer now, when the driver saw none).
-        int16_t release_x = x, release_y = y;
-        mouse_releases(s.drag_button, release_x, release_y);
-        follow_drag(s, release_x, release_y);
-        // A press that did not move is a click, which pins the point under it.
-        if (!s.dragged) pin(s, point_near(s.press_x, s.press_y));
-        s.drag = Drag::none;
+        end_drag(s, x, y);
     }
     if (s.drag == Drag::none || s.drag == Drag::click) exploration_pass();
     update_status(s, x, y);

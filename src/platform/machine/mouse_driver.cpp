@@ -1,6 +1,7 @@
 // The register-based mouse driver: services 0, 1, 2, 3, 5, 7, 8 and 9 over the
 // pointer position and buttons that the backend's events report, and the
-// wheel (service 0x11 turns its reports on; service 3 then gives its notches). The pointer
+// wheel (service 0x11 turns its reports on; service 3 then gives its notches,
+// service 0x12 where they were turned). The pointer
 // is never drawn into the framebuffer; present hands its image to the backend.
 #include "platform/machine/mouse_driver.h"
 
@@ -57,6 +58,9 @@ struct Driver {
     // 0x11), so a program that knows nothing of it reads service 3 as before.
     bool wheel_reports = false;
     int wheel_notches = 0;  // turned since service 3 last reported them, positive towards the user
+    // Where the first of those notches was turned, and the buttons held then.
+    int wheel_x = 0, wheel_y = 0;
+    unsigned wheel_buttons = 0;
 };
 
 static Driver driver;
@@ -144,6 +148,11 @@ void mouse_button_changed(MouseButton button, bool down) {
 }
 
 void mouse_wheel_turned(int notches) {
+    if (driver.wheel_notches == 0) {
+        driver.wheel_x = driver.x;
+        driver.wheel_y = driver.y;
+        driver.wheel_buttons = driver.buttons_down;
+    }
     // Kept within what one report can hold, so no count can overflow.
     driver.wheel_notches = std::clamp(driver.wheel_notches - notches, -127, 127);
 }
@@ -258,6 +267,11 @@ static void driver_interrupt(MouseRegs& regs) {
         driver.wheel_notches = 0;
         regs.ax = 0x574D;
         regs.cx = 1;
+        break;
+    case 0x12:  // Where the notches service 3 last reported were turned: CX, DX; BX the buttons held then
+        regs.bx = static_cast<uint16_t>(driver.wheel_buttons);
+        regs.cx = static_cast<uint16_t>(driver.wheel_x);
+        regs.dx = static_cast<uint16_t>(driver.wheel_y);
         break;
     default:  // Services the driver does not offer leave the registers as they are
         break;

@@ -1,5 +1,5 @@
 // The old register-based mouse driver: services 0, 1, 2, 3, 5, 6, 7, 8 and 9 (and
-// the wheel's 0x11), answered from the pointer and buttons that the backend reports.
+// the wheel's 0x11 and 0x12), answered from the pointer and buttons that the backend reports.
 #pragma once
 #include <cstdint>
 

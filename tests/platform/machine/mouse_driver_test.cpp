@@ -335,6 +335,30 @@ TEST_F(MouseDriverTest, WheelIsReportedOnlyOnceAskedFor) {
     EXPECT_EQ(call(3).bx, 0);
 }
 
+// Notches that come in one batch with moves and a release: service 0x12 tells
+// where the first of those service 3 last reported was turned, and the
+// buttons held then.
+TEST_F(MouseDriverTest, WheelPlaceIsWhereTheReportedNotchesBegan) {
+    call(0);
+    call(0x11);
+    deliver({move_event(10, 20), button_event(MouseButton::left, true), wheel_event(1), move_event(30, 40),
+             wheel_event(1), button_event(MouseButton::left, false), move_event(300, 200)});
+    EXPECT_EQ(static_cast<int8_t>(call(3).bx >> 8), -2);
+    MouseRegs place = call(0x12);
+    EXPECT_EQ(place.cx, 10);
+    EXPECT_EQ(place.dx, 20);
+    EXPECT_EQ(place.bx, 1) << "the left button was held";
+    EXPECT_EQ(call(0x12).cx, 10) << "the place stays until the wheel turns again";
+    // Turned after the release, then back and on again: where the count last left 0.
+    deliver({move_event(50, 60), wheel_event(-1), wheel_event(1), move_event(70, 80), wheel_event(1),
+             move_event(90, 100)});
+    EXPECT_EQ(static_cast<int8_t>(call(3).bx >> 8), -1);
+    place = call(0x12);
+    EXPECT_EQ(place.cx, 70);
+    EXPECT_EQ(place.dx, 80);
+    EXPECT_EQ(place.bx, 0) << "no button was held";
+}
+
 TEST_F(MouseDriverTest, UnknownServicesLeaveTheRegisters) {
     MouseRegs regs = call(4, 11, 22, 33);
     EXPECT_EQ(regs.ax, 4);
