@@ -55,6 +55,28 @@ protected:
         return differences;
     }
 
+    // Waits until the window's top rows (above the pointer) differ from
+    // before and then stay as they are for a while: the program has seen
+    // what changed them and drawn it. False when that did not come within
+    // the time-out.
+    bool wait_for_change(unsigned long window, const RgbImage& before, int rows) {
+        const RgbImage was = crop(before, 0, 0, 640, rows);
+        RgbImage last;
+        bool changed = false;
+        std::string where;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowTimeoutMs);
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            const RgbImage seen = xvfb_->screenshot(window);
+            if (!seen.ok()) continue;
+            const RgbImage top = crop(seen, 0, 0, 640, rows);
+            if (changed && count_differences(top, last, &where) == 0) return true;
+            changed = changed || count_differences(top, was, &where) != 0;
+            last = top;
+        } while (std::chrono::steady_clock::now() < until);
+        return false;
+    }
+
     std::unique_ptr<Xvfb> xvfb_;
 };
 
@@ -96,17 +118,27 @@ TEST_F(InteractiveWindowRun, DragAndWheelTurnAndZoomAsTheScriptDoes) {
     xvfb_->move_pointer(g.x + 630, g.y + 470);
     std::string where;
     ASSERT_EQ(wait_for_top(window, snapshot_colours(start), &where), 0) << where;
+    // NOTE: as a hand does, each drag's button is let go, and the pointer
+    // moved on from the wheel, only once the view has followed. (A press, its
+    // moves and its release that reach the program in one go, as they may
+    // from xdotool on a loaded machine, read as a click.)
     xvfb_->move_pointer(g.x + 500, g.y + 300);
+    RgbImage before = xvfb_->screenshot(window);
     xvfb_->button_down(1);
     xvfb_->move_pointer(g.x + 530, g.y + 290);
+    ASSERT_TRUE(wait_for_change(window, before, 260)) << "the first drag did not turn the view";
     xvfb_->move_pointer(g.x + 547, g.y + 281);
     xvfb_->button_up(1);
     xvfb_->move_pointer(g.x + 450, g.y + 250);
+    before = xvfb_->screenshot(window);
     xvfb_->click(4);
+    ASSERT_TRUE(wait_for_change(window, before, 230)) << "the wheel did not zoom the view";
     xvfb_->move_pointer(g.x + 420, g.y + 200);
     xvfb_->run("xdotool keydown shift");
+    before = xvfb_->screenshot(window);
     xvfb_->button_down(1);
     xvfb_->move_pointer(g.x + 431, g.y + 215);
+    ASSERT_TRUE(wait_for_change(window, before, 190)) << "the drag with Shift did not move the view";
     xvfb_->button_up(1);
     xvfb_->run("xdotool keyup shift");
     xvfb_->move_pointer(g.x + 630, g.y + 470);
