@@ -106,26 +106,35 @@
       }
       // The worker leaves the file it was reading for this one.
       DataFeed.feeds.clear();
-      DataFeed.feeds.set(id, feed);
+      DataFeed.feeds.set(id, { feed, file });
       reader.postMessage({ id, file });
       return feed;
     }
 
     // The one worker that reads opened files, made when first needed; null
     // where the browser cannot make it (the feed then reads on the page).
+    // NOTE: a worker whose script does not load (a server that does not
+    // serve it, or not as JavaScript) is made all the same and fails later:
+    // the page then reads on itself, from where the worker had come to.
     static reader() {
       if (DataFeed.worker === undefined) {
         try {
-          DataFeed.worker = new Worker("file_reader.js");
-          DataFeed.worker.onmessage = (event) => {
+          const worker = new Worker("file_reader.js");
+          worker.onmessage = (event) => {
             const { id, bytes, end, error } = event.data;
-            const feed = DataFeed.feeds.get(id);
+            const { feed } = DataFeed.feeds.get(id) || {};
             if (!feed) return;
             if (bytes) feed.take(new Uint8Array(bytes));
             if (end) feed.end();
             if (error !== undefined) feed.fail(error);
             if (end || error !== undefined) DataFeed.feeds.delete(id);
           };
+          worker.onerror = () => {
+            DataFeed.worker = null;
+            for (const { feed, file } of DataFeed.feeds.values()) feed.readHere(file, feed.arrived);
+            DataFeed.feeds.clear();
+          };
+          DataFeed.worker = worker;
         } catch {
           DataFeed.worker = null;
         }
@@ -133,9 +142,9 @@
       return DataFeed.worker;
     }
 
-    async readHere(file) {
+    async readHere(file, from = 0) {
       try {
-        for (let at = 0; at < file.size; at += 4 << 20) {
+        for (let at = from; at < file.size; at += 4 << 20) {
           this.take(new Uint8Array(await file.slice(at, at + (4 << 20)).arrayBuffer()));
         }
         this.end();
@@ -212,7 +221,7 @@
     }
   }
   DataFeed.lastId = 0;
-  DataFeed.feeds = new Map();  // the feeds being read by the worker, by id
+  DataFeed.feeds = new Map();  // the feeds the worker reads, by id: { feed, file }
   DataFeed.worker = undefined;
 
   let compiledProgram = null;  // the compiled WebAssembly module, shared by every run

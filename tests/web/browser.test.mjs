@@ -268,6 +268,8 @@ describe("the web build in headless chromium", () => {
     { name: "no worker (the page reads the slices)", setUp: (page) => page.addInitScript(() => {
       window.Worker = function Worker() { throw new Error("no workers here"); };
     }) },
+    { name: "the page, the worker's script not served", setUp: (page) => page.route("**/file_reader.js",
+      (route) => route.fulfill({ status: 404, body: "" })) },
   ];
   for (const reader of readers) {
     test(`a file of many slices, read by ${reader.name}: the native report and picture, and again from the kept slices`, async () => {
