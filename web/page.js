@@ -73,6 +73,8 @@
   // Error numbers of the program's file system (WASI's).
   const EAGAIN = 6, EIO = 29;
   const POLLIN = 1, POLLERR = 8;
+  // The slices the page reads a data file in when the worker cannot.
+  const PAGE_SLICE_BYTES = 4 << 20;
 
   // The data file's bytes as they come. An opened file is read in slices by a
   // worker (file_reader.js) while the program already reads the first ones,
@@ -144,8 +146,8 @@
 
     async readHere(file, from = 0) {
       try {
-        for (let at = from; at < file.size; at += 4 << 20) {
-          this.take(new Uint8Array(await file.slice(at, at + (4 << 20)).arrayBuffer()));
+        for (let at = from; at < file.size; at += PAGE_SLICE_BYTES) {
+          this.take(new Uint8Array(await file.slice(at, at + PAGE_SLICE_BYTES).arrayBuffer()));
         }
         this.end();
       } catch (error) {
@@ -379,11 +381,7 @@
     // of them is there already.
     waitForInput(ms, resume) {
       if (this.quitAsked || this.queue.length > 0) return false;
-      const timer = setTimeout(() => this.wakeUp(), ms);
-      this.wake = () => {
-        clearTimeout(timer);
-        resume();
-      };
+      this.sleep(ms, resume);
       return true;
     }
 
@@ -391,15 +389,18 @@
     // when ms < 0), or as soon as more has come, or the end is asked for.
     waitForData(ms, resume) {
       if (this.quitAsked) return false;
-      const feed = this.feed;
+      this.sleep(ms, resume);
+      this.feed.waiter = () => this.wakeUp();
+      return true;
+    }
+
+    // resume() at the next wakeUp(), or once ms have passed (ms >= 0).
+    sleep(ms, resume) {
       const timer = ms >= 0 ? setTimeout(() => this.wakeUp(), ms) : null;
       this.wake = () => {
         clearTimeout(timer);
-        feed.waiter = null;
         resume();
       };
-      feed.waiter = () => this.wakeUp();
-      return true;
     }
 
     wakeUp() {

@@ -1,4 +1,4 @@
-// The register-based mouse driver: services 0, 1, 2, 3, 5, 7, 8 and 9 over the
+// The register-based mouse driver: services 0, 1, 2, 3, 5, 6, 7, 8 and 9 over the
 // pointer position and buttons that the backend's events report, and the
 // wheel (service 0x11 turns its reports on; service 3 then gives its notches,
 // service 0x12 where they were turned). The pointer
